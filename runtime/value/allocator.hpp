@@ -1,0 +1,67 @@
+#pragma once
+// Fixed free lists of raw blocks. Values and their holders are small and short
+// lived; each holder type keeps a stack of ready blocks so that making a value
+// rarely reaches the global allocator.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace tn {
+// Number of running worker threads of the asynchronous call. While it is not
+// zero every free list is bypassed, so no two threads touch a list.
+extern std::atomic<std::int64_t> global_thread_counter;
+}  // namespace tn
+
+namespace tn_impl {
+template <typename T>
+struct default_allocator_provider {
+    static void* allocate() { return ::operator new(sizeof(T)); }
+    static void deallocate(void* block) noexcept { ::operator delete(block); }
+};
+}  // namespace tn_impl
+
+namespace tn {
+// A stack of at most N free blocks, each big enough for one T. The list is
+// usable before its constructor runs (constant initialisation gives an empty
+// list); prefill() adds the start-up blocks.
+template <typename T, std::size_t N, typename Provider = tn_impl::default_allocator_provider<T>>
+class allocator_type {
+public:
+    constexpr allocator_type() noexcept = default;
+    allocator_type(allocator_type const&) = delete;
+    allocator_type& operator=(allocator_type const&) = delete;
+    ~allocator_type() {
+        while (mCount != 0) mProvider.deallocate(mBlocks[--mCount]);
+    }
+
+    // Fills the list up to half its capacity with fresh blocks.
+    void prefill() {
+        while (mCount < N / 2) mBlocks[mCount++] = mProvider.allocate();
+    }
+
+    void* alloc() {
+        if (mCount == 0 || bypassed()) return mProvider.allocate();
+        return mBlocks[--mCount];
+    }
+
+    void free(void* block) noexcept {
+        if (mCount == N || bypassed()) {
+            mProvider.deallocate(block);
+            return;
+        }
+        mBlocks[mCount++] = block;
+    }
+
+    // Number of free blocks held now (read by tests and diagnostics).
+    std::size_t size() const noexcept { return mCount; }
+    static constexpr std::size_t capacity() noexcept { return N; }
+
+private:
+    static bool bypassed() noexcept { return global_thread_counter.load(std::memory_order_acquire) != 0; }
+
+    void* mBlocks[N] = {};
+    [[no_unique_address]] Provider mProvider{};
+    std::size_t mCount = 0;
+};
+}  // namespace tn

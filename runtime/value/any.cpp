@@ -1,0 +1,157 @@
+#include "value/any.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+
+namespace tn {
+std::atomic<std::int64_t> global_thread_counter{0};
+}
+
+namespace tn_impl {
+tn::allocator_type<any::proxy, 512> any::allocator;
+
+namespace {
+// The proxy list is filled once the runtime copy starts; until then it is an
+// empty list that start-up code may already use.
+struct proxy_list_prefill {
+    proxy_list_prefill() { any::allocator.prefill(); }
+} const prefill_proxies;
+}  // namespace
+
+std::string cxx_demangle(char const* name) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    if (status != 0 || readable == nullptr) return name;
+    std::string result(readable);
+    std::free(readable);
+    return result;
+}
+
+void throw_no_integer() { throw qel::error("E000M"); }
+void throw_not_hashable() { throw qel::error("E000F"); }
+void throw_no_extension(char const* type_name) {
+    throw tn::runtime_error("Target type \"" + cxx_demangle(type_name) + "\" doesn't have extension field.");
+}
+void any::throw_type_error() { throw qel::error("E0006"); }
+void any::throw_constant_error() { throw qel::error("E000K"); }
+
+any::proxy* any::new_proxy(baseHolder* data, std::int16_t level) {
+    auto* p = static_cast<proxy*>(allocator.alloc());
+    p->is_rvalue = 0;
+    p->protect_level = level;
+    p->refcount = 1;
+    p->data = data;
+    return p;
+}
+
+void any::release() noexcept {
+    proxy* p = mDat;
+    if (p == nullptr) return;
+    mDat = nullptr;
+    if (--p->refcount != 0) return;
+    if (p->data != nullptr) p->data->kill();
+    allocator.free(p);
+}
+
+std::type_info const& any::type() const { return mDat != nullptr ? mDat->data->type() : typeid(void); }
+
+std::string any::to_string() const { return mDat != nullptr ? mDat->data->to_string() : "Null"; }
+
+std::size_t any::hash() const { return mDat != nullptr ? mDat->data->hash() : std::hash<void*>()(nullptr); }
+
+long long any::to_integer() const { return mDat != nullptr ? mDat->data->to_integer() : 0; }
+
+bool any::compare(any const& other) const {
+    if (mDat == nullptr || other.mDat == nullptr) return mDat == other.mDat;
+    return mDat->data->compare(other.mDat->data);
+}
+
+std::shared_ptr<tn::name_space> const& any::get_ext() const {
+    if (mDat == nullptr) throw tn::runtime_error("Type doesn't have extension field.");
+    return mDat->data->get_ext();
+}
+
+std::string any::get_type_name() const {
+    return mDat != nullptr ? cxx_demangle(mDat->data->get_type_name()) : std::string("void");
+}
+
+void any::protect() {
+    if (mDat == nullptr) return;
+    if (mDat->protect_level >= 2) throw qel::error("E000G");
+    mDat->protect_level = 1;
+}
+
+void any::constant() {
+    if (mDat != nullptr) mDat->protect_level = 2;
+}
+
+void any::clone() {
+    if (mDat == nullptr) return;
+    baseHolder* copy = mDat->data->duplicate();
+    proxy* fresh;
+    try {
+        fresh = new_proxy(copy, 0);
+    } catch (...) {
+        copy->kill();
+        throw;
+    }
+    release();
+    mDat = fresh;
+}
+
+void any::detach() const {
+    if (mDat != nullptr) mDat->data->detach();
+}
+
+void any::swap(any& other, bool raw) {
+    if (raw && mDat != nullptr && other.mDat != nullptr) {
+        if (mDat->is_rvalue != 0 || mDat->protect_level > 0 || other.mDat->protect_level > 0)
+            throw qel::error("E000J");
+        std::swap(mDat->data, other.mDat->data);
+        return;
+    }
+    std::swap(mDat, other.mDat);
+}
+
+std::ostream& operator<<(std::ostream& out, any const& value) { return out << value.to_string(); }
+}  // namespace tn_impl
+
+namespace tn {
+using tn_impl::any;
+
+any copy(any value) {
+    copy_no_return(value);
+    return value;
+}
+
+void copy_no_return(any& value) {
+    if (!value.usable()) return;
+    if (value.is_rvalue()) {
+        value.mark_as_rvalue(false);
+        return;
+    }
+    value.clone();
+    value.detach();
+}
+
+any lvalue(any const& value) {
+    value.mark_as_rvalue(false);
+    return value;
+}
+
+any rvalue(any const& value) {
+    value.mark_as_rvalue(true);
+    return value;
+}
+
+any try_move(any const& value) {
+    if (value.usable() && value.refcount() == 1) {
+        // The only handle: the result may be taken over by the next copy.
+        value.make_movable();
+    }
+    return value;
+}
+}  // namespace tn

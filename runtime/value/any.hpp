@@ -1,0 +1,247 @@
+#pragma once
+// The script value: a handle to a shared, reference-counted proxy that owns
+// one typed holder. Copying a handle shares the proxy; the value itself is
+// copied only on request (clone, tn::copy).
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include "value/allocator.hpp"
+#include "value/error.hpp"
+
+namespace tn {
+class name_space;
+}
+
+namespace tn_impl {
+// Per-kind behaviour of the holder operations; the primary template gives the
+// defaults, value/kinds.hpp specialises it for every built-in kind.
+template <typename T, typename = void>
+struct kind_traits;
+
+// The readable form of a mangled native type name; other names come back
+// unchanged.
+std::string cxx_demangle(char const* name);
+
+class any {
+public:
+    class baseHolder;
+    template <typename T>
+    class holder;
+
+    struct proxy {
+        std::uint8_t is_rvalue;
+        std::int16_t protect_level;
+        std::uint64_t refcount;
+        baseHolder* data;
+    };
+
+    // The proxy free list of this runtime copy: up to 512 blocks.
+    static tn::allocator_type<proxy, 512> allocator;
+
+    any() noexcept = default;
+    any(any const& other) noexcept : mDat(other.mDat) {
+        if (mDat != nullptr) ++mDat->refcount;
+    }
+    any(any&& other) noexcept : mDat(std::exchange(other.mDat, nullptr)) {}
+
+    // A new ordinary value holding a copy of a native value.
+    template <typename T, typename = std::enable_if_t<!std::is_same_v<std::decay_t<T>, any> &&
+                                                      !std::is_convertible_v<T const&, char const*>>>
+    any(T const& value) : mDat(make_proxy<T>(0, value)) {}
+    // Character strings are held as std::string.
+    any(char const* text) : mDat(make_proxy<std::string>(0, text)) {}
+
+    ~any() { release(); }
+
+    any& operator=(any const& other) noexcept {
+        if (mDat == other.mDat) return *this;
+        if (other.mDat != nullptr) ++other.mDat->refcount;
+        release();
+        mDat = other.mDat;
+        return *this;
+    }
+    any& operator=(any&& other) noexcept {
+        if (this != &other) {
+            release();
+            mDat = std::exchange(other.mDat, nullptr);
+        }
+        return *this;
+    }
+
+    template <typename T, typename... Args>
+    static any make(Args&&... args) {
+        return any(make_proxy<T>(0, std::forward<Args>(args)...));
+    }
+    template <typename T, typename... Args>
+    static any make_protect(Args&&... args) {
+        return any(make_proxy<T>(1, std::forward<Args>(args)...));
+    }
+    template <typename T, typename... Args>
+    static any make_constant(Args&&... args) {
+        return any(make_proxy<T>(2, std::forward<Args>(args)...));
+    }
+
+    // Typed access. val() refuses constants; both refuse another type.
+    template <typename T>
+    T& val() const;
+    template <typename T>
+    T const& const_val() const;
+
+    bool usable() const noexcept { return mDat != nullptr; }
+    std::type_info const& type() const;
+    std::string to_string() const;
+    std::size_t hash() const;
+    long long to_integer() const;
+    bool compare(any const& other) const;
+    bool operator==(any const& other) const { return compare(other); }
+    bool operator!=(any const& other) const { return !compare(other); }
+    std::shared_ptr<tn::name_space> const& get_ext() const;
+    std::string get_type_name() const;
+
+    void protect();
+    void constant();
+    void clone();
+    void detach() const;
+    void swap(any& other, bool raw = false);
+    void swap(any&& other, bool raw = false) { swap(other, raw); }
+
+    bool is_protect() const noexcept { return mDat != nullptr && mDat->protect_level > 0; }
+    bool is_constant() const noexcept { return mDat != nullptr && mDat->protect_level > 1; }
+    bool is_rvalue() const noexcept { return mDat != nullptr && mDat->is_rvalue != 0; }
+    void mark_as_rvalue(bool mark) const noexcept {
+        if (mDat != nullptr) mDat->is_rvalue = mark ? 1 : 0;
+    }
+    // Lowers the value to an ordinary movable temporary (tn::try_move).
+    void make_movable() const noexcept {
+        if (mDat != nullptr) {
+            mDat->protect_level = 0;
+            mDat->is_rvalue = 1;
+        }
+    }
+    int protect_level() const noexcept { return mDat != nullptr ? mDat->protect_level : 0; }
+    std::uint64_t refcount() const noexcept { return mDat != nullptr ? mDat->refcount : 0; }
+    // The proxy's identity: two handles of one value share it.
+    proxy const* get_proxy() const noexcept { return mDat; }
+    baseHolder* get_holder() const noexcept { return mDat != nullptr ? mDat->data : nullptr; }
+
+private:
+    explicit any(proxy* p) noexcept : mDat(p) {}
+
+    template <typename T, typename... Args>
+    static proxy* make_proxy(std::int16_t level, Args&&... args);
+    static proxy* new_proxy(baseHolder* data, std::int16_t level);
+    void release() noexcept;
+
+    [[noreturn]] static void throw_type_error();
+    [[noreturn]] static void throw_constant_error();
+
+    proxy* mDat = nullptr;
+};
+
+class any::baseHolder {
+public:
+    baseHolder() = default;
+    baseHolder(baseHolder const&) = delete;
+    baseHolder& operator=(baseHolder const&) = delete;
+    virtual ~baseHolder() = default;
+    virtual std::type_info const& type() const = 0;
+    virtual baseHolder* duplicate() = 0;
+    virtual bool compare(baseHolder const* other) const = 0;
+    virtual long long to_integer() const = 0;
+    virtual std::string to_string() const = 0;
+    virtual std::size_t hash() const = 0;
+    virtual void detach() = 0;
+    virtual void kill() = 0;
+    virtual std::shared_ptr<tn::name_space> const& get_ext() const = 0;
+    virtual char const* get_type_name() const = 0;
+};
+
+// The holder of a native value of type T, with its own free list.
+template <typename T>
+class any::holder final : public any::baseHolder {
+public:
+    using traits = kind_traits<T>;
+
+    inline static tn::allocator_type<holder, 64> allocator;
+
+    template <typename... Args>
+    static holder* create(Args&&... args) {
+        (void)prefilled;
+        void* block = allocator.alloc();
+        try {
+            return ::new (block) holder(std::forward<Args>(args)...);
+        } catch (...) {
+            allocator.free(block);
+            throw;
+        }
+    }
+
+    std::type_info const& type() const override { return typeid(T); }
+    baseHolder* duplicate() override { return create(mDat); }
+    bool compare(baseHolder const* other) const override {
+        if (other->type() != typeid(T)) return false;
+        return traits::equal(this, other, mDat, static_cast<holder const*>(other)->mDat);
+    }
+    long long to_integer() const override { return traits::to_integer(mDat); }
+    std::string to_string() const override { return traits::to_string(mDat); }
+    std::size_t hash() const override { return traits::hash(mDat); }
+    void detach() override { traits::detach(mDat); }
+    void kill() override {
+        this->~holder();
+        allocator.free(this);
+    }
+    std::shared_ptr<tn::name_space> const& get_ext() const override { return traits::ext(); }
+    char const* get_type_name() const override { return traits::type_name(); }
+
+    T mDat;
+
+private:
+    template <typename... Args>
+    explicit holder(Args&&... args) : mDat(std::forward<Args>(args)...) {}
+
+    // Half the list is filled once per runtime copy, at start-up.
+    inline static bool const prefilled = (allocator.prefill(), true);
+};
+
+template <typename T, typename... Args>
+any::proxy* any::make_proxy(std::int16_t level, Args&&... args) {
+    baseHolder* data = holder<T>::create(std::forward<Args>(args)...);
+    try {
+        return new_proxy(data, level);
+    } catch (...) {
+        data->kill();
+        throw;
+    }
+}
+
+template <typename T>
+T& any::val() const {
+    if (mDat == nullptr || mDat->data->type() != typeid(T)) throw_type_error();
+    if (mDat->protect_level >= 2) throw_constant_error();
+    return static_cast<holder<T>*>(mDat->data)->mDat;
+}
+
+template <typename T>
+T const& any::const_val() const {
+    if (mDat == nullptr || mDat->data->type() != typeid(T)) throw_type_error();
+    return static_cast<holder<T> const*>(mDat->data)->mDat;
+}
+
+std::ostream& operator<<(std::ostream& out, any const& value);
+}  // namespace tn_impl
+
+namespace tn {
+// Value categories: a copy takes over a movable temporary and clones anything else.
+tn_impl::any copy(tn_impl::any value);
+void copy_no_return(tn_impl::any& value);
+tn_impl::any lvalue(tn_impl::any const& value);
+tn_impl::any rvalue(tn_impl::any const& value);
+tn_impl::any try_move(tn_impl::any const& value);
+}  // namespace tn
+
+#include "value/kinds.hpp"

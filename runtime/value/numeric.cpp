@@ -1,0 +1,85 @@
+#include "value/numeric.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <sstream>
+
+#include "instance/process_context.hpp"
+#include "value/error.hpp"
+
+namespace tn {
+namespace {
+using uint_type = unsigned long long;
+constexpr numeric::float_type kTwo63 = 9223372036854775808.0L;
+}  // namespace
+
+numeric::int_type float_to_integer(numeric::float_type value) {
+    // Finite and within [-2^63, 2^63) after truncation.
+    if (!(value > -kTwo63 - 1) || !(value < kTwo63)) throw qel::error("E000M");
+    return static_cast<numeric::int_type>(value);
+}
+
+numeric::int_type numeric::to_integer() const { return mIsInt ? mInt : float_to_integer(mFloat); }
+
+std::string numeric::to_string() const {
+    if (mIsInt) return std::to_string(mInt);
+    std::stringstream stream;
+    stream.precision(current_process->output_precision);
+    stream << mFloat;
+    std::string word;
+    stream >> word;
+    return word;
+}
+
+std::size_t numeric::hash() const noexcept {
+    if (mIsInt) return static_cast<std::size_t>(mInt);
+    if (mFloat == 0) return 0;
+    return std::hash<float_type>()(mFloat);
+}
+
+numeric operator+(numeric const& a, numeric const& b) noexcept {
+    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.mInt) + uint_type(b.mInt)));
+    return numeric(a.as_float() + b.as_float());
+}
+
+numeric operator-(numeric const& a, numeric const& b) noexcept {
+    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.mInt) - uint_type(b.mInt)));
+    return numeric(a.as_float() - b.as_float());
+}
+
+numeric operator*(numeric const& a, numeric const& b) noexcept {
+    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.mInt) * uint_type(b.mInt)));
+    return numeric(a.as_float() * b.as_float());
+}
+
+numeric operator/(numeric const& a, numeric const& b) noexcept {
+    if (a.mIsInt && b.mIsInt && b.mInt != 0 && !(b.mInt == -1 && a.mInt == INT64_MIN) && a.mInt % b.mInt == 0)
+        return numeric(a.mInt / b.mInt);
+    return numeric(a.as_float() / b.as_float());
+}
+
+numeric operator%(numeric const& a, numeric const& b) noexcept { return numeric(std::fmod(a.as_float(), b.as_float())); }
+
+numeric pow(numeric const& a, numeric const& b) noexcept { return numeric(std::pow(a.as_float(), b.as_float())); }
+
+numeric numeric::operator-() const noexcept {
+    if (mIsInt) return numeric(static_cast<int_type>(uint_type(0) - uint_type(mInt)));
+    return numeric(-mFloat);
+}
+
+bool operator==(numeric const& a, numeric const& b) noexcept {
+    if (a.mIsInt && b.mIsInt) return a.mInt == b.mInt;
+    return a.as_float() == b.as_float();
+}
+
+bool operator<(numeric const& a, numeric const& b) noexcept {
+    if (a.mIsInt && b.mIsInt) return a.mInt < b.mInt;
+    return a.as_float() < b.as_float();
+}
+
+bool operator<=(numeric const& a, numeric const& b) noexcept {
+    if (a.mIsInt && b.mIsInt) return a.mInt <= b.mInt;
+    return a.as_float() <= b.as_float();
+}
+}  // namespace tn

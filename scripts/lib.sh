@@ -1,0 +1,41 @@
+# Shared steps of scripts/test and scripts/tn_dbg: install what is missing,
+# then configure and build the tree. Source it; do not run it.
+
+TN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+TN_BUILD="$TN_ROOT/build"
+
+TN_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    libabsl-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libgtest-dev
+)
+
+tn_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+tn_install_missing() {
+    local missing=() pkg
+    for pkg in "${TN_PACKAGES[@]}"; do
+        if ! dpkg -s "$pkg" >/dev/null 2>&1; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    tn_as_root apt-get update </dev/null
+    tn_as_root apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+}
+
+tn_build() {
+    if [ ! -f "$TN_BUILD/CMakeCache.txt" ] || [ ! -f "$TN_BUILD/build.ninja" ]; then
+        cmake -S "$TN_ROOT" -B "$TN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    fi
+    cmake --build "$TN_BUILD" -j"$(nproc)"
+}
