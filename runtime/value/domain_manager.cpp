@@ -1,0 +1,150 @@
+#include "value/domain_manager.hpp"
+
+#include "interpreter/struct_builder.hpp"
+#include "value/error.hpp"
+#include "value/type.hpp"
+
+namespace tn {
+namespace {
+char const* const struct_marker = "__PRAGMA_TN_STRUCT_DEFINITION__";
+}
+
+domain_manager::domain_manager(domain_stack* const* activeSlot, std::size_t stackSize) : mActiveSlot(activeSlot) {
+    mRecordSets.reserve(64);
+    mRecordSets.emplace_back();
+    mMain.reserve(stackSize);
+    mMain.push();
+}
+
+void domain_manager::throw_undefined(std::string const& name) {
+    throw runtime_error("Use of undefined variable \"" + name + "\".");
+}
+
+void domain_manager::throw_exist(std::string const& name) {
+    throw runtime_error("Target domain exist variable \"" + name + "\".");
+}
+
+void domain_manager::remove_domain() {
+    domain_stack& stack = active();
+    stack.top().clear();
+    stack.pop();
+}
+
+domain_manager& domain_manager::add_record(std::string const& name) {
+    if (!mRecordSets.back().insert(name).second)
+        throw runtime_error("Redefinition of variable \"" + name + "\".");
+    return *this;
+}
+
+void domain_manager::mark_set_as_struct(bool hasParent) {
+    add_record(struct_marker);
+    if (hasParent) add_record("parent");
+}
+
+bool domain_manager::exist_record_in_struct(std::string const& name) const {
+    for (auto set = mRecordSets.rbegin(); set != mRecordSets.rend(); ++set) {
+        if (set->contains(name)) return set->contains(struct_marker);
+    }
+    return false;
+}
+
+void domain_manager::define(std::string const& name, tn_impl::any const& value, bool override) {
+    if (!active().top().add_var_optimal(name, value, override)) throw_exist(name);
+}
+
+void domain_manager::define(var_id const& id, tn_impl::any const& value, bool override) {
+    if (!active().top().add_var_optimal(id, value, override)) throw_exist(id.get_id());
+}
+
+void domain_manager::define_global(std::string const& name, tn_impl::any const& value) {
+    domain_type& global = mMain[0];
+    if (global.exist(name)) throw_exist(name);
+    global.add_var(name, value);
+}
+
+domain_manager& domain_manager::add_buildin_var(std::string const& name, tn_impl::any const& value) {
+    add_record(name);
+    mBuildinNames.insert(name);
+    define_global(name, value);
+    return *this;
+}
+
+domain_manager& domain_manager::add_buildin_type(std::string const& name,
+                                                 std::function<tn_impl::any()> const& constructor,
+                                                 std::type_index const& type, std::shared_ptr<name_space> const& ext) {
+    add_record(name);
+    mBuildinNames.insert(name);
+    define(name, tn_impl::any::make_protect<type_t>(constructor, type, ext), false);
+    return *this;
+}
+
+domain_manager& domain_manager::add_struct(std::string const& name, struct_builder const& builder) {
+    define(name, tn_impl::any::make_protect<type_t>(builder, builder.mTypeId), false);
+    return *this;
+}
+
+tn_impl::any& domain_manager::get_var(std::string const& name) {
+    auto search = [&name](domain_stack& stack) -> tn_impl::any* {
+        for (std::size_t pos = stack.size(); pos-- > 0;) {
+            if (stack[pos].exist(name)) return &stack[pos].get_var(name);
+        }
+        return nullptr;
+    };
+    if (domain_stack* own = *mActiveSlot) {
+        if (tn_impl::any* slot = search(*own)) return *slot;
+    }
+    if (tn_impl::any* slot = search(mMain)) return *slot;
+    throw_undefined(name);
+}
+
+tn_impl::any* domain_manager::walk(domain_stack& stack, var_id const& id) {
+    std::size_t const count = stack.size();
+    for (std::size_t depth = 0; depth < count; ++depth) {
+        domain_type& domain = stack[count - 1 - depth];
+        if (domain.exist(id.get_id())) return &domain.get_var_no_check(id, depth);
+    }
+    return nullptr;
+}
+
+tn_impl::any& domain_manager::get_var_current(var_id const& id) {
+    domain_type& domain = active().top();
+    if (domain.get_ref() != id.mDomainRef) {
+        id.mSlot = domain.get_slot_id(id.get_id());
+        id.mDomainRef = domain.get_ref();
+    }
+    return domain.get_slot(id.mSlot);
+}
+
+tn_impl::any domain_manager::get_var_optimizable(var_id const& id) {
+    std::size_t const count = mMain.size();
+    if (count == 0 || count != mRecordSets.size()) return {};
+    for (std::size_t depth = 0; depth < count; ++depth) {
+        if (!mRecordSets[count - 1 - depth].contains(id.get_id())) continue;
+        domain_type& domain = mMain[count - 1 - depth];
+        if (!domain.exist(id.get_id())) return {};  // declared, not yet given a value
+        return domain.get_var_no_check(id);
+    }
+    return {};
+}
+
+std::shared_ptr<name_space> domain_manager::get_namespace() const {
+    auto result = std::make_shared<name_space>();
+    if (mMain.empty()) return result;
+    domain_type const& global = mMain[0];
+    for (auto const& [name, slot] : global) {
+        if (!mBuildinNames.contains(name)) result->get_domain().add_var(name, global.get_slot(slot));
+    }
+    return result;
+}
+
+void domain_manager::clear_all_data() {
+    while (!mRecordSets.empty()) {
+        mRecordSets.back().clear();
+        mRecordSets.pop_back();
+    }
+    while (!mMain.empty()) {
+        mMain.top().clear();
+        mMain.pop();
+    }
+}
+}  // namespace tn

@@ -1,0 +1,138 @@
+#pragma once
+// The variable storage of one program instance: the main stack of scopes
+// (global first), the declaration records the compiler keeps level by level
+// with it, and the names the runtime itself put into the global scope.
+//
+// A running fiber or asynchronous function has its own domain stack; the
+// instance keeps a pointer to it in a slot that this manager only reads.
+// Definitions go to the active stack (that one when installed, else the main
+// stack); lookups search it and then the main stack.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "value/any.hpp"
+#include "value/domain.hpp"
+#include "value/phmap.hpp"
+#include "value/stack.hpp"
+
+namespace tn {
+class struct_builder;
+
+class domain_manager {
+public:
+    using domain_stack = stack_type<domain_type>;
+    using record_set = phmap::flat_hash_set<std::string>;
+
+    domain_manager(domain_stack* const* activeSlot, std::size_t stackSize);
+    domain_manager(domain_manager const&) = delete;
+    domain_manager& operator=(domain_manager const&) = delete;
+    ~domain_manager() = default;
+
+    // Scopes of the active stack.
+    void add_domain() { active().push(); }
+    void remove_domain();
+    void reenter_domain() { active().top().reenter(); }
+
+    // Declaration records, used while compiling.
+    void add_set() { mRecordSets.emplace_back(); }
+    void remove_set() { mRecordSets.pop_back(); }
+    domain_manager& add_record(std::string const& name);
+    void clear_set() { mRecordSets.back().clear(); }
+    void mark_set_as_struct(bool hasParent);
+    bool exist_record_in_struct(std::string const& name) const;
+
+    // Definitions in the innermost domain of the active stack; an existing
+    // name is refused unless the domain is re-entered or override is set.
+    // The name is a std::string, a string literal or a compiled reference.
+    template <typename Name>
+    domain_manager& add_var(Name const& name, tn_impl::any const& value, bool override = false) {
+        static_assert(is_name_form<Name>, "a variable name is text or a compiled reference");
+        define(name, value, override);
+        return *this;
+    }
+    template <typename Name>
+    void add_var_no_return(Name const& name, tn_impl::any const& value, bool override = false) {
+        static_assert(is_name_form<Name>, "a variable name is text or a compiled reference");
+        define(name, value, override);
+    }
+    // Definition in the global domain; an existing name is always refused.
+    template <typename Name>
+    domain_manager& add_var_global(Name const& name, tn_impl::any const& value) {
+        static_assert(std::is_convertible_v<Name const&, std::string const&>, "a variable name is text");
+        define_global(name, value);
+        return *this;
+    }
+
+    // Names the runtime provides; they stay out of get_namespace.
+    domain_manager& add_buildin_var(std::string const& name, tn_impl::any const& value);
+    domain_manager& add_buildin_type(std::string const& name, std::function<tn_impl::any()> const& constructor,
+                                     std::type_index const& type, std::shared_ptr<name_space> const& ext = nullptr);
+    domain_manager& add_struct(std::string const& name, struct_builder const& builder);
+
+    // Lookups: the active alternative stack from the innermost domain
+    // outward, then the main stack.
+    tn_impl::any& get_var(std::string const& name);
+    tn_impl::any& get_var(var_id const& id) {
+        if (domain_stack* own = *mActiveSlot) {
+            if (tn_impl::any* slot = find(*own, id)) return *slot;
+        }
+        if (tn_impl::any* slot = find(mMain, id)) return *slot;
+        throw_undefined(id.get_id());
+    }
+    // The innermost domain of the active stack only.
+    tn_impl::any& get_var_current(var_id const& id);
+    // The optimiser's compile-time lookup; empty when the value cannot be
+    // decided yet.
+    tn_impl::any get_var_optimizable(var_id const& id);
+    // The global names that are not built-in, values shared.
+    std::shared_ptr<name_space> get_namespace() const;
+
+    // Drops every scope and record set; built-in names stay known.
+    void clear_all_data();
+
+    domain_type& current_domain() { return active().top(); }
+    domain_type& global_domain() { return mMain[0]; }
+    domain_stack const& main_stack() const noexcept { return mMain; }
+    std::vector<record_set> const& record_sets() const noexcept { return mRecordSets; }
+    record_set const& buildin_names() const noexcept { return mBuildinNames; }
+
+private:
+    template <typename Name>
+    static constexpr bool is_name_form =
+        std::is_convertible_v<Name const&, std::string const&> || std::is_same_v<Name, var_id>;
+
+    domain_stack& active() noexcept {
+        domain_stack* own = *mActiveSlot;
+        return own != nullptr ? *own : mMain;
+    }
+
+    // The cached depth and identity give the slot at once; otherwise the
+    // stack is walked from the innermost domain and the reference updated.
+    static tn_impl::any* find(domain_stack& stack, var_id const& id) {
+        std::size_t const count = stack.size();
+        if (id.mDepth < count) {
+            domain_type& cached = stack[count - 1 - id.mDepth];
+            if (cached.get_ref() == id.mDomainRef) return &cached.get_slot(id.mSlot);
+        }
+        return walk(stack, id);
+    }
+    static tn_impl::any* walk(domain_stack& stack, var_id const& id);
+
+    void define(std::string const& name, tn_impl::any const& value, bool override);
+    void define(var_id const& id, tn_impl::any const& value, bool override);
+    void define_global(std::string const& name, tn_impl::any const& value);
+
+    [[noreturn]] static void throw_undefined(std::string const& name);
+    [[noreturn]] static void throw_exist(std::string const& name);
+
+    domain_stack* const* mActiveSlot;
+    std::vector<record_set> mRecordSets;
+    domain_stack mMain;
+    record_set mBuildinNames;
+};
+}  // namespace tn

@@ -1,0 +1,311 @@
+#include "value/domain_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "interpreter/struct_builder.hpp"
+#include "value/numeric.hpp"
+#include "value/type.hpp"
+
+namespace {
+
+using tn::domain_manager;
+using tn::var_id;
+using tn_impl::any;
+
+std::string text(any const& value) { return value.const_val<std::string>(); }
+
+std::string error_text(auto&& action) {
+    try {
+        action();
+    } catch (std::exception const& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::string const undefined_x = "Runtime Error: Use of undefined variable \"x\".";
+
+// A manager with the instance's active-stack slot beside it.
+struct Scopes {
+    domain_manager::domain_stack* slot = nullptr;
+    domain_manager manager{&slot, 64};
+};
+
+TEST(StackType, PushPopAndOrder) {
+    tn::stack_type<std::string> stack;
+    EXPECT_TRUE(stack.empty());
+    stack.push("bottom");
+    stack.push(3, 'x');
+    EXPECT_EQ(stack.top(), "xxx");
+    EXPECT_EQ(stack[0], "bottom");
+    EXPECT_EQ(std::vector<std::string>(stack.begin(), stack.end()), (std::vector<std::string>{"bottom", "xxx"}));
+    stack.pop();
+    EXPECT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack.top(), "bottom");
+}
+
+TEST(StackType, RoomForSixtyFourAndTopDownDestruction) {
+    std::vector<int> destroyed;
+    struct Tracked {
+        std::vector<int>* log;
+        int id;
+        Tracked(std::vector<int>* l, int i) : log(l), id(i) {}
+        Tracked(Tracked&& o) noexcept : log(o.log), id(o.id) { o.log = nullptr; }
+        ~Tracked() {
+            if (log != nullptr) log->push_back(id);
+        }
+    };
+    {
+        tn::stack_type<Tracked> stack;
+        Tracked const* bottom = &stack.push(&destroyed, 0);
+        for (int i = 1; i < 64; ++i) stack.push(&destroyed, i);
+        EXPECT_EQ(&stack[0], bottom);  // no reallocation within the reserved room
+        destroyed.clear();
+    }
+    ASSERT_EQ(destroyed.size(), 64u);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(destroyed[i], 63 - i);
+}
+
+TEST(DomainManager, FreshManagerHasOneScopeAndNoNames) {
+    Scopes s;
+    EXPECT_EQ(s.manager.main_stack().size(), 1u);
+    EXPECT_EQ(s.manager.record_sets().size(), 1u);
+    EXPECT_EQ(error_text([&] { s.manager.get_var("x"); }), undefined_x);
+    EXPECT_EQ(error_text([&] { s.manager.get_var(var_id("x")); }), undefined_x);
+    EXPECT_EQ(error_text([&] { s.manager.get_var_current(var_id("x")); }), undefined_x);
+}
+
+TEST(DomainManager, DefinitionRulesInTheInnermostDomain) {
+    Scopes s;
+    std::string const refused = "Runtime Error: Target domain exist variable \"x\".";
+    std::string name = "x";
+    s.manager.add_var(name, "1");
+    EXPECT_EQ(error_text([&] { s.manager.add_var("x", "2"); }), refused);
+    EXPECT_EQ(error_text([&] { s.manager.add_var_no_return(name, "2"); }), refused);
+    EXPECT_EQ(error_text([&] { s.manager.add_var_no_return(var_id("x"), "2"); }), "");  // not cached here yet
+    var_id cached("x");
+    s.manager.get_var(cached);
+    EXPECT_EQ(error_text([&] { s.manager.add_var_no_return(cached, "3"); }), refused);
+    EXPECT_EQ(text(s.manager.get_var("x")), "2");
+
+    s.manager.add_var("x", "override", true);
+    EXPECT_EQ(text(s.manager.get_var("x")), "override");
+    s.manager.reenter_domain();
+    s.manager.add_var_no_return(cached, "loop");
+    s.manager.add_var("x", "loop again");
+    EXPECT_EQ(text(s.manager.get_var(cached)), "loop again");
+}
+
+TEST(DomainManager, GlobalDefinitionsIgnoreScopesAndReentry) {
+    Scopes s;
+    s.manager.add_domain();
+    s.manager.add_var_global("glob", "g");
+    EXPECT_FALSE(s.manager.current_domain().exist("glob"));
+    EXPECT_TRUE(s.manager.global_domain().exist("glob"));
+    s.manager.remove_domain();
+    s.manager.reenter_domain();
+    EXPECT_EQ(error_text([&] { s.manager.add_var_global("glob", "again"); }),
+              "Runtime Error: Target domain exist variable \"glob\".");
+    EXPECT_EQ(text(s.manager.get_var("glob")), "g");
+}
+
+TEST(DomainManager, InnerScopeShadowsUntilRemoved) {
+    Scopes s;
+    var_id ref("x");
+    any inner("inner");
+    s.manager.add_var("x", "outer");
+    EXPECT_EQ(text(s.manager.get_var(ref)), "outer");
+    s.manager.add_domain();
+    s.manager.add_var("x", inner);
+    EXPECT_EQ(text(s.manager.get_var("x")), "inner");
+    EXPECT_EQ(text(s.manager.get_var(ref)), "inner");
+    EXPECT_EQ(text(s.manager.get_var_current(ref)), "inner");
+    EXPECT_EQ(inner.refcount(), 2u);
+    s.manager.remove_domain();
+    EXPECT_EQ(inner.refcount(), 1u);
+    EXPECT_EQ(text(s.manager.get_var("x")), "outer");
+    EXPECT_EQ(text(s.manager.get_var(ref)), "outer");
+
+    // The innermost domain only.
+    s.manager.add_domain();
+    EXPECT_EQ(error_text([&] { s.manager.get_var_current(ref); }), undefined_x);
+}
+
+TEST(DomainManager, AlternativeStackIsSearchedFirst) {
+    Scopes s;
+    s.manager.add_var("x", "main x");
+    s.manager.add_var("only_main", "main");
+    var_id x("x"), onlyMain("only_main");
+    EXPECT_EQ(text(s.manager.get_var(x)), "main x");
+
+    domain_manager::domain_stack fiber;
+    fiber.push();
+    s.slot = &fiber;
+    s.manager.add_var("x", "fiber x");
+    EXPECT_TRUE(fiber.top().exist("x"));
+    EXPECT_EQ(text(s.manager.get_var(x)), "fiber x");
+    EXPECT_EQ(text(s.manager.get_var("x")), "fiber x");
+    EXPECT_EQ(text(s.manager.get_var(onlyMain)), "main");
+    EXPECT_EQ(text(s.manager.get_var("only_main")), "main");
+
+    s.slot = nullptr;
+    EXPECT_EQ(text(s.manager.get_var(x)), "main x");
+    s.slot = &fiber;
+    EXPECT_EQ(text(s.manager.get_var(x)), "fiber x");
+}
+
+TEST(DomainManager, CachedReferencesSurviveGrowthOfTheStack) {
+    Scopes s;
+    std::vector<var_id> refs;
+    for (int level = 0; level < 40; ++level) {
+        std::string const name = "v" + std::to_string(level);
+        s.manager.add_var(name, any(tn::numeric(level)));
+        refs.emplace_back(name);
+        s.manager.add_domain();
+    }
+    for (auto const& ref : refs) s.manager.get_var(ref);
+    auto const* globalBefore = &s.manager.global_domain();
+
+    for (int level = 40; level < 150; ++level) s.manager.add_domain();
+    ASSERT_NE(&s.manager.global_domain(), globalBefore);  // the stack did reallocate
+
+    for (int level = 0; level < 40; ++level)
+        EXPECT_EQ(s.manager.get_var(refs[level]).const_val<tn::numeric>().to_integer(), level);
+
+    // Back down to the scopes of the first part: the values are still found.
+    for (int level = 40; level < 150; ++level) s.manager.remove_domain();
+    for (int level = 0; level < 40; ++level)
+        EXPECT_EQ(s.manager.get_var(refs[level]).const_val<tn::numeric>().to_integer(), level);
+}
+
+TEST(DomainManager, DeclarationRecords) {
+    Scopes s;
+    s.manager.add_record("a");
+    EXPECT_EQ(error_text([&] { s.manager.add_record("a"); }), "Runtime Error: Redefinition of variable \"a\".");
+    s.manager.add_set();
+    s.manager.add_record("a");
+    s.manager.clear_set();
+    s.manager.add_record("a");
+    s.manager.remove_set();
+    EXPECT_EQ(s.manager.record_sets().size(), 1u);
+}
+
+TEST(DomainManager, RecordsInStructureBodies) {
+    Scopes s;
+    s.manager.add_record("outer_only");
+    s.manager.add_record("both");
+    s.manager.add_set();
+    s.manager.mark_set_as_struct(true);
+    s.manager.add_record("member");
+    s.manager.add_record("both");
+    s.manager.add_set();
+    s.manager.add_record("local");
+
+    struct Case {
+        std::string name;
+        bool expected;
+    };
+    for (auto const& c : std::vector<Case>{
+             {"member", true}, {"both", true}, {"parent", true}, {"outer_only", false}, {"local", false}, {"none", false}})
+        EXPECT_EQ(s.manager.exist_record_in_struct(c.name), c.expected) << c.name;
+
+    s.manager.remove_set();
+    EXPECT_EQ(error_text([&] { s.manager.mark_set_as_struct(false); }),
+              "Runtime Error: Redefinition of variable \"__PRAGMA_TN_STRUCT_DEFINITION__\".");
+}
+
+TEST(DomainManager, CompileTimeLookup) {
+    Scopes s;
+    var_id x("x");
+    EXPECT_FALSE(s.manager.get_var_optimizable(x).usable());  // nothing declares it
+
+    s.manager.add_record("x");
+    EXPECT_FALSE(s.manager.get_var_optimizable(x).usable());  // declared, no value yet
+    any value("value");
+    s.manager.add_var("x", value);
+    EXPECT_EQ(s.manager.get_var_optimizable(x).get_proxy(), value.get_proxy());
+
+    // Declared in an inner scope without a value: the outer value is hidden.
+    s.manager.add_set();
+    s.manager.add_domain();
+    s.manager.add_record("x");
+    EXPECT_FALSE(s.manager.get_var_optimizable(x).usable());
+
+    // Record sets and domains out of step.
+    s.manager.add_var("x", "inner");
+    s.manager.add_domain();
+    EXPECT_FALSE(s.manager.get_var_optimizable(x).usable());
+    s.manager.add_set();
+    EXPECT_EQ(text(s.manager.get_var_optimizable(x)), "inner");
+}
+
+TEST(DomainManager, BuiltInNamesAndTypes) {
+    Scopes s;
+    auto ext = std::make_shared<tn::name_space>();
+    s.manager.add_buildin_var("answer", any(tn::numeric(42)));
+    s.manager.add_buildin_type("string", [] { return any(std::string()); }, typeid(std::string), ext);
+    s.manager.add_buildin_type("number", [] { return any(tn::numeric(0)); }, typeid(tn::numeric));
+    EXPECT_EQ(error_text([&] { s.manager.add_buildin_var("answer", any()); }),
+              "Runtime Error: Redefinition of variable \"answer\".");
+
+    any& type = s.manager.get_var("string");
+    EXPECT_EQ(type.protect_level(), 1);
+    EXPECT_EQ(type.const_val<tn::type_t>().extension, ext);
+    EXPECT_EQ(type.const_val<tn::type_t>().id.native_type(), std::type_index(typeid(std::string)));
+    EXPECT_EQ(type.const_val<tn::type_t>().id.structure_id(), 0u);
+    EXPECT_EQ(s.manager.get_var("number").const_val<tn::type_t>().extension, nullptr);
+
+    std::string name = "Point";
+    s.manager.add_struct(name, tn::struct_builder(tn::type_id(typeid(int), 3)));
+    any& structure = s.manager.get_var("Point");
+    EXPECT_EQ(structure.protect_level(), 1);
+    EXPECT_EQ(structure.const_val<tn::type_t>().id.structure_id(), 3u);
+    EXPECT_EQ(structure.const_val<tn::type_t>().extension, nullptr);
+}
+
+TEST(DomainManager, ExportedNamespaceLeavesOutBuiltIns) {
+    Scopes s;
+    any shared("shared");
+    s.manager.add_buildin_var("system", any(tn::numeric(1)));
+    s.manager.add_buildin_type("char", [] { return any(); }, typeid(char));
+    s.manager.add_var("mine", shared);
+    s.manager.add_var("other", "other");
+    s.manager.add_domain();
+    s.manager.add_var("local", "local");
+
+    auto ns = s.manager.get_namespace();
+    auto const& exported = ns->get_domain();
+    EXPECT_EQ(exported.size(), 2u);
+    EXPECT_FALSE(exported.exist("system"));
+    EXPECT_FALSE(exported.exist("char"));
+    EXPECT_FALSE(exported.exist("local"));
+    EXPECT_EQ(exported.get_var("mine").get_proxy(), shared.get_proxy());
+    EXPECT_EQ(text(exported.get_var("other")), "other");
+}
+
+TEST(DomainManager, ClearAllDataDropsEveryScope) {
+    Scopes s;
+    any value("v");
+    s.manager.add_buildin_var("builtin", any(tn::numeric(1)));
+    s.manager.add_var("x", value);
+    s.manager.add_set();
+    s.manager.add_domain();
+    s.manager.add_var("y", value);
+    s.manager.clear_all_data();
+
+    EXPECT_TRUE(s.manager.main_stack().empty());
+    EXPECT_TRUE(s.manager.record_sets().empty());
+    EXPECT_TRUE(s.manager.buildin_names().contains("builtin"));
+    EXPECT_EQ(value.refcount(), 1u);
+    EXPECT_EQ(error_text([&] { s.manager.get_var("x"); }), undefined_x);
+    EXPECT_EQ(error_text([&] { s.manager.get_var(var_id("x")); }), undefined_x);
+    EXPECT_FALSE(s.manager.get_var_optimizable(var_id("x")).usable());
+    EXPECT_EQ(s.manager.get_namespace()->get_domain().size(), 0u);
+}
+
+}  // namespace

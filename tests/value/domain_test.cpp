@@ -1,0 +1,255 @@
+#include "value/domain.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "value/numeric.hpp"
+
+namespace {
+
+using tn::domain_type;
+using tn::var_id;
+using tn_impl::any;
+
+std::string text(any const& value) { return value.const_val<std::string>(); }
+
+std::string error_text(auto&& action) {
+    try {
+        action();
+    } catch (std::exception const& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(DomainType, AddVarAppendsThenRebinds) {
+    domain_type d;
+    any first("first"), second("second");
+    d.add_var("a", first).add_var("b", second);
+    EXPECT_EQ(d.get_slot_id("a"), 0u);
+    EXPECT_EQ(d.get_slot_id("b"), 1u);
+    EXPECT_EQ(first.refcount(), 2u);
+
+    // The very same value: nothing changes, reference counts included.
+    d.add_var("a", first);
+    EXPECT_EQ(first.refcount(), 2u);
+    EXPECT_EQ(d.get_var("a").get_proxy(), first.get_proxy());
+
+    // Another value: the slot keeps its index and releases the old value.
+    d.add_var("a", second);
+    EXPECT_EQ(d.size(), 2u);
+    EXPECT_EQ(d.get_slot_id("a"), 0u);
+    EXPECT_EQ(first.refcount(), 1u);
+    EXPECT_EQ(second.refcount(), 3u);
+}
+
+TEST(DomainType, AddVarOptimalByName) {
+    struct Case {
+        bool exists, replace, override;
+        bool result;
+        std::string expected;
+    };
+    std::vector<Case> const cases = {
+        {false, false, false, true, "new"},
+        {true, false, false, false, "old"},
+        {true, true, false, true, "new"},
+        {true, false, true, true, "new"},
+        {true, true, true, true, "new"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "exists " << c.exists << " replace " << c.replace << " override "
+                                        << c.override);
+        domain_type d;
+        if (c.exists) d.add_var("x", "old");
+        if (c.replace) d.reenter();
+        EXPECT_EQ(d.add_var_optimal("x", "new", c.override), c.result);
+        EXPECT_EQ(text(d.get_var("x")), c.expected);
+        EXPECT_EQ(d.size(), 1u);
+    }
+}
+
+TEST(DomainType, AddVarOptimalByReference) {
+    enum class cache { none, here, elsewhere };
+    struct Case {
+        cache cached;
+        bool exists, replace, override;
+        bool result;
+        std::string expected;
+    };
+    // Only a reference already resolved to this storage can be refused.
+    std::vector<Case> const cases = {
+        {cache::none, false, false, false, true, "new"},
+        {cache::none, true, false, false, true, "new"},
+        {cache::elsewhere, false, false, false, true, "new"},
+        {cache::elsewhere, true, false, false, true, "new"},
+        {cache::here, true, false, false, false, "old"},
+        {cache::here, true, true, false, true, "new"},
+        {cache::here, true, false, true, true, "new"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cache " << static_cast<int>(c.cached) << " exists " << c.exists
+                                        << " replace " << c.replace << " override " << c.override);
+        domain_type d, other;
+        d.add_var("pad", "pad");
+        other.add_var("x", "other");
+        var_id id("x");
+        if (c.exists) d.add_var("x", "old");
+        if (c.cached == cache::here) d.get_var_no_check(id);
+        if (c.cached == cache::elsewhere) other.get_var_no_check(id);
+        if (c.replace) d.reenter();
+        EXPECT_EQ(d.add_var_optimal(id, "new", c.override), c.result);
+        EXPECT_EQ(text(d.get_var("x")), c.expected);
+        EXPECT_EQ(text(other.get_var("x")), "other");
+        if (c.result) {
+            EXPECT_EQ(id.domain(), d.get_ref());
+            EXPECT_EQ(id.slot(), d.get_slot_id("x"));
+        }
+    }
+}
+
+TEST(DomainType, AddVarByReferenceCachesSlotButNotDepth) {
+    domain_type d;
+    d.add_var("a", "a").add_var("b", "b");
+    var_id id("b");
+    domain_type other;
+    other.add_var("c", "c").add_var("b", "b2");
+    other.get_var_no_check(id, 7);
+    d.add_var(id, "b3");
+    EXPECT_EQ(id.depth(), 7u);
+    EXPECT_EQ(id.slot(), 1u);
+    EXPECT_EQ(id.domain(), d.get_ref());
+    EXPECT_EQ(text(d.get_var("b")), "b3");
+}
+
+TEST(DomainType, ClearEmptiesAndRefusesAgainAfterRedefinition) {
+    domain_type d;
+    any value("v");
+    d.add_var("x", value).add_var("y", value);
+    d.reenter();
+    auto const ref = d.get_ref().get();
+    d.clear();
+    EXPECT_FALSE(d.exist("x"));
+    EXPECT_EQ(d.size(), 0u);
+    EXPECT_FALSE(d.is_reentered());
+    EXPECT_EQ(value.refcount(), 1u);
+    EXPECT_EQ(d.get_ref().get(), ref);  // nothing cached it: the identity stays
+    EXPECT_TRUE(d.add_var_optimal("x", "again", false));
+    EXPECT_FALSE(d.add_var_optimal("x", "twice", false));
+    EXPECT_EQ(text(d.get_var("x")), "again");
+}
+
+TEST(DomainType, MissingNameIsReported) {
+    domain_type const d;
+    EXPECT_EQ(error_text([&] { (void)d.get_var("ghost"); }), "Runtime Error: Use of undefined variable \"ghost\".");
+    EXPECT_EQ(error_text([&] { (void)d.get_slot_id("ghost"); }),
+              "Runtime Error: Use of undefined variable \"ghost\".");
+    EXPECT_FALSE(d.exist("ghost"));
+    domain_type other;
+    EXPECT_EQ(error_text([&] { other.get_var_no_check(var_id("ghost")); }),
+              "Runtime Error: Use of undefined variable \"ghost\".");
+}
+
+// A reference resolved in one storage must find the right slot in any other
+// storage, whatever it was made from, and never trust a stale slot index.
+TEST(DomainType, CachedReferenceResolvesAgainInOtherStorages) {
+    domain_type source;
+    source.add_var("a", "a").add_var("b", "b");
+    var_id id("b");
+    EXPECT_EQ(text(source.get_var_no_check(id)), "b");
+
+    domain_type copy(source);
+    EXPECT_NE(copy.get_ref(), source.get_ref());
+    EXPECT_EQ(text(copy.get_var_no_check(id)), "b");
+    EXPECT_EQ(id.domain(), copy.get_ref());
+
+    source.reenter();
+    domain_type moved(std::move(source));
+    EXPECT_EQ(source.size(), 0u);
+    EXPECT_FALSE(moved.is_reentered());
+    EXPECT_NE(moved.get_ref(), copy.get_ref());
+    EXPECT_EQ(text(moved.get_var_no_check(id)), "b");
+
+    // A storage rebuilt at the same address with another layout.
+    std::optional<domain_type> place;
+    place.emplace().add_var("x", "x").add_var("b", "old b");
+    EXPECT_EQ(text(place->get_var_no_check(id)), "old b");
+    place.reset();
+    place.emplace().add_var("b", "new b").add_var("x", "x");
+    EXPECT_EQ(text(place->get_var_no_check(id)), "new b");
+
+    // A cleared storage refilled in another order, and one left smaller.
+    place->clear();
+    place->add_var("x", "x2").add_var("b", "b2");
+    var_id x("x");
+    EXPECT_EQ(text(place->get_var_no_check(x)), "x2");
+    place->clear();
+    place->add_var("b", "b3").add_var("x", "x3");
+    EXPECT_EQ(text(place->get_var_no_check(x)), "x3");
+    EXPECT_EQ(text(place->get_var_no_check(id)), "b3");
+    place->clear();
+    place->add_var("x", "x4");
+    EXPECT_EQ(text(place->get_var_no_check(x)), "x4");
+}
+
+TEST(DomainType, EnumerationVisitsEveryNameOnce) {
+    domain_type d;
+    for (int i = 0; i < 20; ++i) d.add_var("n" + std::to_string(i), any(tn::numeric(i)));
+    std::vector<bool> seen(20, false);
+    for (auto const& [name, slot] : d) {
+        EXPECT_EQ(d.get_slot(slot).const_val<tn::numeric>().to_integer(), std::stoi(name.substr(1)));
+        seen[slot] = true;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 20);
+}
+
+TEST(NameSpace, CopySharesValuesButNotBindings) {
+    auto original = std::make_shared<tn::name_space>();
+    for (auto name : {"a", "b", "c", "d", "e", "f"}) original->get_domain().add_var(name, any(std::string(name)));
+    tn::name_space copy(*original);
+
+    // The copy's slots follow the source's enumeration order.
+    std::size_t slot = 0;
+    for (auto const& [name, index] : original->get_domain()) {
+        EXPECT_EQ(copy.get_domain().get_slot_id(name), slot++);
+        EXPECT_EQ(copy.get_domain().get_var(name).get_proxy(), original->get_domain().get_slot(index).get_proxy());
+    }
+
+    original->get_domain().add_var("a", "rebound");
+    EXPECT_EQ(text(copy.get_domain().get_var("a")), "a");
+    original->get_domain().get_var("b").val<std::string>() = "changed inside";
+    EXPECT_EQ(text(copy.get_domain().get_var("b")), "changed inside");
+}
+
+TEST(NameSpace, TakesOverAGivenStorage) {
+    domain_type storage;
+    storage.add_var("x", "x");
+    var_id id("x");
+    storage.get_var_no_check(id);
+    tn::name_space ns(std::move(storage));
+    EXPECT_EQ(storage.size(), 0u);
+    EXPECT_NE(ns.get_domain().get_ref(), storage.get_ref());
+    EXPECT_EQ(text(ns.get_domain().get_var_no_check(id)), "x");
+}
+
+TEST(NameSpace, MadeValueIsProtected) {
+    auto ns = std::make_shared<tn::name_space>();
+    any value = tn::make_namespace(ns);
+    EXPECT_EQ(value.protect_level(), 1);
+    EXPECT_FALSE(value.is_rvalue());
+    EXPECT_EQ(value.const_val<std::shared_ptr<tn::name_space>>(), ns);
+    EXPECT_EQ(value.get_type_name(), "tn::namespace");
+
+    any other("other");
+    EXPECT_EQ(error_text([&] { other.swap(value, true); }), "Orvanta Error:E000J");
+    EXPECT_EQ(error_text([&] { value.swap(other, true); }), "Orvanta Error:E000J");
+    EXPECT_EQ(value.const_val<std::shared_ptr<tn::name_space>>(), ns);
+    EXPECT_EQ(text(other), "other");
+}
+
+}  // namespace
