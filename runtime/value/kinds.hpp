@@ -91,7 +91,10 @@ struct default_traits {
     }
     static long long to_integer(T const&) { throw_no_integer(); }
     static std::string to_string(T const&) {
-        return "[" + cxx_demangle(kind_traits<T>::type_name()) + "]";
+        std::string text = "[";
+        text += cxx_demangle(kind_traits<T>::type_name());
+        text += ']';
+        return text;
     }
     static std::size_t hash(T const& value) {
         if constexpr (std::is_enum_v<T>)

@@ -1,5 +1,6 @@
 #include "value/numeric.hpp"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -32,10 +33,29 @@ std::string numeric::to_string() const {
     return word;
 }
 
+// A non-zero floating value hashes by its representation: the bit pattern of
+// a 64-bit double, or in the 80-bit x87 format the 64-bit significand XOR the
+// 16-bit sign-and-exponent field (the library's own long double hash differs).
+static std::size_t float_bits_hash(numeric::float_type value) noexcept {
+    if constexpr (LDBL_MANT_DIG == 64) {
+        std::uint64_t significand;
+        std::uint16_t sign_exponent;
+        std::memcpy(&significand, &value, sizeof significand);
+        std::memcpy(&sign_exponent, reinterpret_cast<unsigned char const*>(&value) + 8, sizeof sign_exponent);
+        return significand ^ sign_exponent;
+    } else if constexpr (sizeof(numeric::float_type) == sizeof(std::uint64_t)) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    } else {
+        return std::hash<numeric::float_type>()(value);
+    }
+}
+
 std::size_t numeric::hash() const noexcept {
     if (mIsInt) return static_cast<std::size_t>(mInt);
     if (mFloat == 0) return 0;
-    return std::hash<float_type>()(mFloat);
+    return float_bits_hash(mFloat);
 }
 
 numeric operator+(numeric const& a, numeric const& b) noexcept {

@@ -3,3 +3,9 @@
 // namespaces and scope storage.
 #include "value/any.hpp"
 #include "value/numeric.hpp"
+#include "value/pointer.hpp"
+#include "value/range.hpp"
+#include "value/callable.hpp"
+#include "value/type.hpp"
+#include "value/handles.hpp"
+#include "value/domain.hpp"

@@ -1,0 +1,120 @@
+// Holder operations of the containers: array, list, hash_map, hash_set and
+// pair. Printing, comparing and detaching recurse into the elements, so each
+// step checks the native stack: a container that contains itself ends in
+// "Stack overflow." instead of a crash.
+#include <algorithm>
+#include <string>
+
+#include "value/any.hpp"
+#include "value/ext.hpp"
+#include "value/stack_guard.hpp"
+
+namespace tn_impl {
+namespace {
+void append_element(std::string& text, any const& element) { text += element.to_string(); }
+
+void append_element(std::string& text, std::pair<any const, any> const& entry) {
+    text += entry.first.to_string();
+    text += " : ";
+    text += entry.second.to_string();
+}
+
+// "<opening>}" when empty, else "<opening>" + element texts joined by ", " + "}".
+template <typename Container>
+std::string print_elements(char const* opening, Container const& elements) {
+    std::string text = opening;
+    if (elements.empty()) return text += '}';
+    check_native_stack();
+    for (auto const& element : elements) {
+        append_element(text, element);
+        text += ", ";
+    }
+    text.resize(text.size() - 2);
+    return text += '}';
+}
+
+template <typename Sequence>
+bool equal_sequences(Sequence const& a, Sequence const& b) {
+    if (a.size() != b.size()) return false;
+    check_native_stack();
+    return std::equal(a.begin(), a.end(), b.begin());
+}
+
+// Makes one element independent as tn::copy_no_return does. The copy is made
+// beside the element and put in place only once complete, so a failure deep
+// inside (a container that contains itself) leaves the element as it was.
+void detach_element(any& element) {
+    any copy = element;
+    tn::copy_no_return(copy);
+    element = std::move(copy);
+}
+
+template <typename Sequence>
+void detach_sequence(Sequence& elements) {
+    check_native_stack();
+    for (any& element : elements) detach_element(element);
+}
+}  // namespace
+
+bool kind_traits<array_type>::equal(void const*, void const*, array_type const& a, array_type const& b) {
+    return equal_sequences(a, b);
+}
+std::string kind_traits<array_type>::to_string(array_type const& value) { return print_elements("{", value); }
+void kind_traits<array_type>::detach(array_type& value) { detach_sequence(value); }
+ext_ptr const& kind_traits<array_type>::ext() { return array_ext; }
+
+bool kind_traits<list_type>::equal(void const*, void const*, list_type const& a, list_type const& b) {
+    return equal_sequences(a, b);
+}
+std::string kind_traits<list_type>::to_string(list_type const& value) { return print_elements("list => {", value); }
+void kind_traits<list_type>::detach(list_type& value) { detach_sequence(value); }
+ext_ptr const& kind_traits<list_type>::ext() { return list_ext; }
+
+bool kind_traits<hash_map_type>::equal(void const*, void const*, hash_map_type const& a, hash_map_type const& b) {
+    if (a.size() != b.size()) return false;
+    check_native_stack();
+    for (auto const& [key, mapped] : a) {
+        auto found = b.find(key);
+        if (found == b.end() || found->second != mapped) return false;
+    }
+    return true;
+}
+std::string kind_traits<hash_map_type>::to_string(hash_map_type const& value) {
+    return print_elements("tn::hash_map => {", value);
+}
+// Keys stay shared: only the mapped values become independent.
+void kind_traits<hash_map_type>::detach(hash_map_type& value) {
+    check_native_stack();
+    for (auto& entry : value) detach_element(entry.second);
+}
+ext_ptr const& kind_traits<hash_map_type>::ext() { return hash_map_ext; }
+
+bool kind_traits<hash_set_type>::equal(void const*, void const*, hash_set_type const& a, hash_set_type const& b) {
+    if (a.size() != b.size()) return false;
+    for (any const& element : a)
+        if (!b.contains(element)) return false;
+    return true;
+}
+std::string kind_traits<hash_set_type>::to_string(hash_set_type const& value) {
+    return print_elements("tn::hash_set => {", value);
+}
+ext_ptr const& kind_traits<hash_set_type>::ext() { return hash_set_ext; }
+
+bool kind_traits<pair_type>::equal(void const*, void const*, pair_type const& a, pair_type const& b) {
+    check_native_stack();
+    return a.first == b.first && a.second == b.second;
+}
+std::string kind_traits<pair_type>::to_string(pair_type const& value) {
+    check_native_stack();
+    std::string text = value.first.to_string();
+    text += " : ";
+    text += value.second.to_string();
+    return text;
+}
+void kind_traits<pair_type>::detach(pair_type& value) {
+    check_native_stack();
+    detach_element(value.first);
+    detach_element(value.second);
+}
+ext_ptr const& kind_traits<pair_type>::ext() { return pair_ext; }
+}  // namespace tn_impl

@@ -1,0 +1,87 @@
+// Arithmetic and comparison of script numbers across the integer and
+// floating forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "value_test_support.hpp"
+
+namespace {
+using tn::numeric;
+
+TEST(Numeric, Arithmetic) {
+    struct Case {
+        char const* name;
+        numeric result;
+        bool integer;
+        long double expected;
+    };
+    const std::vector<Case> cases = {
+        {"int + int", numeric(2) + numeric(3), true, 5},
+        {"int - int", numeric(2) - numeric(5), true, -3},
+        {"int * int", numeric(4) * numeric(-5), true, -20},
+        {"int + float", numeric(1) + numeric(0.5), false, 1.5},
+        {"exact division", numeric(6) / numeric(3), true, 2},
+        {"exact negative division", numeric(-6) / numeric(3), true, -2},
+        {"inexact division", numeric(7) / numeric(2), false, 3.5},
+        {"float division", numeric(6.0) / numeric(3), false, 2},
+        {"remainder", numeric(7) % numeric(3), false, 1},
+        {"negative remainder", numeric(-7) % numeric(3), false, -1},
+        {"float remainder", numeric(7.5) % numeric(2), false, 1.5},
+        {"power", pow(numeric(2), numeric(10)), false, 1024},
+        {"negative power", pow(numeric(2), numeric(-1)), false, 0.5},
+        {"negation", -numeric(4), true, -4},
+        // Integer operations wrap in two's complement instead of trapping.
+        {"+ past the top", numeric(INT64_MAX) + numeric(1), true, INT64_MIN},
+        {"- past the bottom", numeric(INT64_MIN) - numeric(1), true, INT64_MAX},
+        {"* past the top", numeric(INT64_MAX) * numeric(2), true, -2},
+        {"negation of the lowest", -numeric(INT64_MIN), true, INT64_MIN},
+        // Division follows the floating rule where the integer one would trap.
+        {"lowest / -1", numeric(INT64_MIN) / numeric(-1), false, 9223372036854775808.0L},
+        {"1 / 0", numeric(1) / numeric(0), false, std::numeric_limits<long double>::infinity()},
+        {"-1 / 0", numeric(-1) / numeric(0), false, -std::numeric_limits<long double>::infinity()},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.result.is_integer(), c.integer);
+        if (c.integer)
+            EXPECT_EQ(c.result.raw_integer(), static_cast<long long>(c.expected));
+        else
+            EXPECT_EQ(c.result.as_float(), c.expected);
+    }
+    numeric const nan = numeric(0) / numeric(0);
+    EXPECT_TRUE(nan.is_float());
+    EXPECT_TRUE(std::isnan(nan.as_float()));
+    EXPECT_EQ(tn_impl::any(numeric(INT64_MIN) / numeric(-1)).to_string(), "9.223372e+18");
+}
+
+TEST(Numeric, ComparisonsMixingForms) {
+    struct Case {
+        char const* name;
+        bool result;
+        bool expected;
+    };
+    numeric const nan = numeric(std::nan(""));
+    const std::vector<Case> cases = {
+        {"1 == 1.0", numeric(1) == numeric(1.0), true},
+        {"0 == -0.0", numeric(0) == numeric(-0.0), true},
+        {"NaN == NaN", nan == nan, false},
+        {"NaN != NaN", nan != nan, true},
+        {"1 < 1.5", numeric(1) < numeric(1.5), true},
+        {"2 > 1.5", numeric(2) > numeric(1.5), true},
+        {"1 <= 1.0", numeric(1) <= numeric(1.0), true},
+        {"1 >= 1.5", numeric(1) >= numeric(1.5), false},
+        {"NaN < 1", nan < numeric(1), false},
+        {"1 < NaN", numeric(1) < nan, false},
+        {"NaN <= NaN", nan <= nan, false},
+        // Integers compare exactly, also where a double could not tell them apart.
+        {"INT64_MAX - 1 < INT64_MAX", numeric(INT64_MAX - 1) < numeric(INT64_MAX), true},
+    };
+    for (auto const& c : cases) EXPECT_EQ(c.result, c.expected) << c.name;
+}
+}  // namespace
