@@ -2,46 +2,21 @@
 
 #include <utility>
 
-namespace qel {
+namespace tn_impl {
 
-error::error(std::string const& code) : mWhat("Orvanta Error:" + code) {}
+prefixed_error::prefixed_error(char const* prefix, std::string const& message) : mWhat(prefix)
+{
+    mWhat += message;
+}
 
-const char* error::what() const noexcept
+const char* prefixed_error::what() const noexcept
 {
     return mWhat.c_str();
 }
 
-} // namespace qel
+} // namespace tn_impl
 
 namespace tn {
-
-runtime_error::runtime_error(std::string const& message) : mWhat("Runtime Error: " + message) {}
-
-const char* runtime_error::what() const noexcept
-{
-    return mWhat.c_str();
-}
-
-fatal_error::fatal_error(std::string const& message) : mWhat("Fatal Error: " + message) {}
-
-const char* fatal_error::what() const noexcept
-{
-    return mWhat.c_str();
-}
-
-internal_error::internal_error(std::string const& message) : mWhat("Internal Error: " + message) {}
-
-const char* internal_error::what() const noexcept
-{
-    return mWhat.c_str();
-}
-
-compile_error::compile_error(std::string const& message) : mWhat("Compile Error: " + message) {}
-
-const char* compile_error::what() const noexcept
-{
-    return mWhat.c_str();
-}
 
 std::string exception::compose_what(std::string const& file, std::size_t line,
                                     std::string const& code, std::string const& what)

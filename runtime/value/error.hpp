@@ -8,15 +8,27 @@
 #include <string>
 #include <vector>
 
+namespace tn_impl {
+
+// An error whose text is a fixed prefix followed by a message, composed once.
+class TN_API prefixed_error : public std::exception {
+    std::string mWhat;
+
+protected:
+    prefixed_error(char const* prefix, std::string const& message);
+
+public:
+    const char* what() const noexcept override;
+};
+
+} // namespace tn_impl
+
 namespace qel {
 
 // Error of the utility layer, identified by a short code such as "E0006".
-class TN_API error : public std::exception {
-    std::string mWhat;
-
+class TN_API error : public tn_impl::prefixed_error {
 public:
-    explicit error(std::string const& code);
-    const char* what() const noexcept override;
+    explicit error(std::string const& code) : prefixed_error("Orvanta Error:", code) {}
 };
 
 } // namespace qel
@@ -25,36 +37,24 @@ namespace tn {
 
 struct tsym_info;
 
-class TN_API runtime_error : public std::exception {
-    std::string mWhat;
-
+class TN_API runtime_error : public tn_impl::prefixed_error {
 public:
-    explicit runtime_error(std::string const& message);
-    const char* what() const noexcept override;
+    explicit runtime_error(std::string const& message) : prefixed_error("Runtime Error: ", message) {}
 };
 
-class TN_API fatal_error : public std::exception {
-    std::string mWhat;
-
+class TN_API fatal_error : public tn_impl::prefixed_error {
 public:
-    explicit fatal_error(std::string const& message);
-    const char* what() const noexcept override;
+    explicit fatal_error(std::string const& message) : prefixed_error("Fatal Error: ", message) {}
 };
 
-class TN_API internal_error : public std::exception {
-    std::string mWhat;
-
+class TN_API internal_error : public tn_impl::prefixed_error {
 public:
-    explicit internal_error(std::string const& message);
-    const char* what() const noexcept override;
+    explicit internal_error(std::string const& message) : prefixed_error("Internal Error: ", message) {}
 };
 
-class TN_API compile_error : public std::exception {
-    std::string mWhat;
-
+class TN_API compile_error : public tn_impl::prefixed_error {
 public:
-    explicit compile_error(std::string const& message);
-    const char* what() const noexcept override;
+    explicit compile_error(std::string const& message) : prefixed_error("Compile Error: ", message) {}
 };
 
 // A failure tied to one line of a program: file path, line number and the
