@@ -1,0 +1,29 @@
+#include "binding/register.hpp"
+
+#include <string>
+
+#include "instance/process_context.hpp"
+
+namespace tni_namespace_impl {
+void tni_register::add(std::shared_ptr<tn::name_space> const& target, char const* name, tn_impl::any const& value) {
+    target->get_domain().add_var(std::string(name), value);
+}
+
+std::shared_ptr<tn::name_space> make_sub_namespace(std::shared_ptr<tn::name_space> const& parent, char const* name) {
+    auto ns = std::make_shared<tn::name_space>();
+    parent->get_domain().add_var(std::string(name), tn::make_namespace(ns));
+    return ns;
+}
+
+void copy_names(tn::name_space const& source, tn::name_space& target) {
+    tn::domain_type const& from = source.get_domain();
+    tn::domain_type& to = target.get_domain();
+    for (auto const& [name, slot] : from) to.add_var(name, from.get_slot(slot));
+}
+
+void enter_host(tn::process_context* host_process) {
+    // The built-in type library's tn_impl::init_extensions() belongs here,
+    // first, once the library exists.
+    tn::current_process = host_process;
+}
+}  // namespace tni_namespace_impl

@@ -1,0 +1,65 @@
+// Calls from native code into callables and bound methods.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "binding/invoke.hpp"
+#include "binding/register.hpp"
+#include "binding_test_support.hpp"
+#include "value/value.hpp"
+
+namespace binding_test {
+namespace {
+using tn::numeric;
+
+// Records the arguments it receives and returns the first.
+struct recorder {
+    std::vector<any>* seen;
+    any operator()(std::vector<any>& args) const {
+        *seen = args;
+        return args.empty() ? any() : args[0];
+    }
+};
+
+TEST(Invoke, PassesArgumentsInOrder) {
+    std::vector<any> seen;
+    any function = any::make_protect<tn::callable>(recorder{&seen});
+    any first(numeric(1));
+    any second("two");
+    any result = tn::invoke(function, first, std::move(second));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].get_proxy(), first.get_proxy());  // read-only arguments are shared
+    EXPECT_EQ(seen[1].const_val<std::string>(), "two");
+    EXPECT_FALSE(second.usable());  // temporaries are moved in
+    EXPECT_EQ(result.get_proxy(), first.get_proxy());
+}
+
+TEST(Invoke, BoundMethodPassesItsObjectFirst) {
+    std::vector<any> seen;
+    any object("self");
+    any method = any::make_protect<tn::object_method>(object, any::make_protect<tn::callable>(recorder{&seen}));
+    tn::invoke(method, any(numeric(1)), any(numeric(2)));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].get_proxy(), object.get_proxy());
+    EXPECT_EQ(seen[1].const_val<numeric>(), numeric(1));
+    EXPECT_EQ(seen[2].const_val<numeric>(), numeric(2));
+}
+
+TEST(Invoke, NativeBindingsCheckTheirOwnArguments) {
+    any less = tn_impl::make_native([](numeric const& a, numeric const& b) { return a < b; },
+                                    tn::callable::types::request_fold);
+    EXPECT_TRUE(tn::invoke(less, any(numeric(1)), any(numeric(2))).const_val<bool>());
+    EXPECT_EQ(error_text([&] { tn::invoke(less, any(numeric(1))); }),
+              runtime_text("Wrong size of the arguments. Expected 2, provided 1"));
+}
+
+TEST(Invoke, RefusesNonCallables) {
+    for (any value : {any(numeric(1)), any(), any("text")}) {
+        EXPECT_EQ(error_text([&] { tn::invoke(value, any(numeric(1))); }),
+                  runtime_text("Invoke non-callable object."))
+            << value.get_type_name();
+    }
+}
+}  // namespace
+}  // namespace binding_test

@@ -1,0 +1,162 @@
+// Loading an extension module built like the real ones: its exports, its
+// entry points, and values and errors crossing between it and the host.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "binding/register.hpp"
+#include "binding_test_support.hpp"
+#include "instance/process_context.hpp"
+#include "value/value.hpp"
+
+namespace binding_test {
+namespace {
+using tn::numeric;
+
+// The module stays loaded until the process ends, as the host keeps it.
+struct test_module {
+    using abi_function = int (*)();
+    using main_function = void (*)(tn::name_space*, tn::process_context*);
+    using names_function = void (*)(tn::name_space*);
+
+    static test_module const& get() {
+        static test_module const module;
+        return module;
+    }
+
+    void* handle = nullptr;
+    abi_function abi = nullptr;
+    main_function main = nullptr;
+    names_function names_only = nullptr;
+
+private:
+    test_module() {
+        handle = dlopen(TN_TEST_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return;
+        abi = reinterpret_cast<abi_function>(dlsym(handle, "__TN_ABI_COMPATIBLE__"));
+        main = reinterpret_cast<main_function>(dlsym(handle, "__TN_EXTENSION_MAIN__"));
+        names_only = reinterpret_cast<names_function>(dlsym(handle, "_Z17tn_extension_mainPN2tn10name_spaceE"));
+    }
+};
+
+class Module : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        ASSERT_NE(module.abi, nullptr);
+        ASSERT_NE(module.main, nullptr);
+        ASSERT_NE(module.names_only, nullptr);
+        host.output_precision = 13;
+    }
+    // The fixture's context ends with the test: point the module back at the
+    // host's own.
+    void TearDown() override {
+        tn::name_space scratch;
+        if (module.main != nullptr) module.main(&scratch, &tn::this_process);
+    }
+
+    any get(tn::name_space& ns, char const* name) { return ns.get_domain().get_var(name); }
+
+    test_module const& module = test_module::get();
+    tn::process_context host;
+    tn::name_space target;
+};
+
+TEST_F(Module, ExportsOnlyTheEntryPoints) {
+    std::unique_ptr<FILE, int (*)(FILE*)> nm(popen("nm -D --defined-only '" TN_TEST_MODULE_PATH "'", "r"), pclose);
+    ASSERT_NE(nm, nullptr);
+    std::set<std::string> exported;
+    char line[1024];
+    while (std::fgets(line, sizeof line, nm.get()) != nullptr) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        exported.insert(text.substr(text.rfind(' ') + 1));
+    }
+    EXPECT_EQ(exported, (std::set<std::string>{"__TN_ABI_COMPATIBLE__", "__TN_EXTENSION_MAIN__",
+                                               "_Z17tn_extension_mainPN2tn10name_spaceE"}));
+    // The runtime's globals stay the module's own.
+    EXPECT_EQ(dlsym(module.handle, "_ZN2tn15current_processE"), nullptr);
+}
+
+TEST_F(Module, AbiNumber) {
+    EXPECT_EQ(module.abi(), 251002);
+    EXPECT_TRUE(tni_namespace_impl::abi_compatible(module.abi()));
+}
+
+TEST_F(Module, ExtensionMainFillsTheHostNamespace) {
+    target.get_domain().add_var("precision", any("old"));
+    module.main(&target, &host);
+
+    std::set<std::string> names;
+    for (auto const& entry : target.get_domain()) names.insert(entry.first);
+    EXPECT_EQ(names, (std::set<std::string>{"precision", "fail", "make_values", "append", "text"}));
+
+    // The module now works with the host's process context.
+    EXPECT_EQ(call(get(target, "precision"), {}).const_val<numeric>(), numeric(13));
+
+    auto const& text = get(target, "text").const_val<std::shared_ptr<tn::name_space>>();
+    EXPECT_EQ(call(get(*text, "repeat"), {any("ab"), any(numeric(3.5))}).const_val<std::string>(), "ababab");
+
+    // A second load hands out the very same values.
+    tn::name_space again;
+    module.main(&again, &host);
+    for (auto const& entry : target.get_domain())
+        EXPECT_EQ(get(again, entry.first.c_str()).get_proxy(), get(target, entry.first.c_str()).get_proxy())
+            << entry.first;
+}
+
+TEST_F(Module, NamesOnlyLeavesTheModulesProcess) {
+    module.main(&target, &host);
+    tn::name_space copied;
+    module.names_only(&copied);
+    EXPECT_EQ(get(copied, "precision").get_proxy(), get(target, "precision").get_proxy());
+    EXPECT_EQ(call(get(copied, "precision"), {}).const_val<numeric>(), numeric(13));
+
+    tn::process_context other;
+    other.output_precision = 5;
+    module.main(&copied, &other);
+    module.names_only(&copied);
+    EXPECT_EQ(call(get(target, "precision"), {}).const_val<numeric>(), numeric(5));
+}
+
+TEST_F(Module, ErrorsReachTheHostCallbacks) {
+    module.main(&target, &host);
+    any fail = get(target, "fail");
+
+    EXPECT_THROW(call(fail, {any("boom")}), tn::lang_error);
+    EXPECT_EQ(error_text([&] { call(fail, {any("boom")}); }), "lang: boom");
+    EXPECT_THROW(call(fail, {}), tn::forward_exception);
+    EXPECT_EQ(error_text([&] { call(fail, {}); }),
+              runtime_text("Wrong size of the arguments. Expected 1, provided 0"));
+
+    // The module calls the callbacks of the host's context.
+    static std::string seen;
+    host.lang_exception_callback = [](tn::lang_error const& e) { seen = e.what(); };
+    any result = call(fail, {any("quiet")});
+    EXPECT_EQ(seen, "quiet");
+    EXPECT_TRUE(result.const_val<tn::pointer>().is_null());
+}
+
+TEST_F(Module, ValuesCrossBothWays) {
+    module.main(&target, &host);
+
+    any made = call(get(target, "make_values"), {});
+    tn_impl::array_type const& items = made.const_val<tn_impl::array_type>();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].const_val<numeric>(), numeric(1));
+    EXPECT_EQ(items[1].const_val<std::string>(), "two");
+
+    any mine = any::make<tn_impl::array_type>();
+    call(get(target, "append"), {mine, any("host")});
+    tn_impl::array_type const& appended = mine.const_val<tn_impl::array_type>();
+    ASSERT_EQ(appended.size(), 1u);
+    EXPECT_EQ(appended[0].const_val<std::string>(), "host!");
+    EXPECT_EQ(mine.to_string(), "{host!}");
+}
+}  // namespace
+}  // namespace binding_test
