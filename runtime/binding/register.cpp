@@ -3,6 +3,7 @@
 #include <string>
 
 #include "instance/process_context.hpp"
+#include "library/extensions.hpp"
 
 namespace tni_namespace_impl {
 void tni_register::add(std::shared_ptr<tn::name_space> const& target, char const* name, tn_impl::any const& value) {
@@ -22,8 +23,7 @@ void copy_names(tn::name_space const& source, tn::name_space& target) {
 }
 
 void enter_host(tn::process_context* host_process) {
-    // The built-in type library's tn_impl::init_extensions() belongs here,
-    // first, once the library exists.
+    tn_impl::init_extensions();
     tn::current_process = host_process;
 }
 }  // namespace tni_namespace_impl

@@ -1,0 +1,22 @@
+#include "library/extensions.hpp"
+
+#include "library/member_visitor.hpp"
+#include "library/streams.hpp"
+#include "library/system.hpp"
+
+namespace tn_impl {
+void init_extensions() {
+    // Set before filling starts: a call made while filling, or after a
+    // failure part-way, returns at once.
+    static bool extensions_initiator = false;
+    if (extensions_initiator) return;
+    extensions_initiator = true;
+
+    member_visitor_tn_ext::init();
+    iostream_tn_ext::init();
+    charbuff_tn_ext::init();
+    istream_tn_ext::init();
+    ostream_tn_ext::init();
+    system_tn_ext::init();
+}
+}  // namespace tn_impl
