@@ -2,36 +2,82 @@
 // The process-wide interpreter state shared by every program of a process.
 // Each runtime copy has one built-in context, tn::this_process; every part of
 // the runtime finds the context in use through tn::current_process.
+//
+// One layout in both runtime variants: the function-name stack is declared
+// in both and used only by the debugger build.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "instance/event.hpp"
+#include "value/any.hpp"
 #include "value/error.hpp"
 #include "value/numeric.hpp"
+#include "value/stack.hpp"
 
 namespace tn {
+class fiber_type;
+
 struct process_context {
+    // Bit 0: an interrupt was requested. Written by a signal handler, so it is
+    // a lock-free byte; the first field, read once per statement and call.
     std::atomic<std::uint8_t> sigint_pending{0};
     std::string version = "3.4.5 Quorel fiber(Stable) Build 1";
     numeric std_version = 251001;
     int output_precision = 8;
+    // Left to hosts: the debugger's exit handler stores the exit code here.
     int exit_code = 0;
+    // Directories searched by imports, separated by ":".
     std::string import_path = ".";
     std::uint64_t stack_size = 64;
-
+    // One return slot per running script call, innermost last.
+    stack_type<tn_impl::any> stack;
+    // Display names of the running script functions (debugger build only).
+    std::vector<std::string> function_name_stack;
+    // The fibers being run, innermost last.
+    stack_type<std::shared_ptr<fiber_type>> fiber_stack;
+    // Fired with a pointer to the int exit code.
+    event_type on_process_exit{on_process_exit_default_handler};
+    // Fired with a null argument when a poll finds an interrupt pending.
+    event_type on_process_sigint{on_process_exit_default_handler};
+    // An error that escaped a worker thread, guarded by the mutex below.
+    std::exception_ptr thread_exception;
+    std::mutex thread_exception_mutex;
     void (*std_exception_callback)(std::exception const&) = std_defalt_exception_handler;
     void (*lang_exception_callback)(lang_error const&) = tn_defalt_exception_handler;
 
-    process_context() = default;
+    process_context();
+    // The call stack reserves `stack_size` slots; the fiber stack 64, or a
+    // tenth of the size from 1000 on.
+    explicit process_context(std::size_t stack_size);
     process_context(process_context const&) = delete;
     process_context& operator=(process_context const&) = delete;
+
+    // A context for one asynchronous call, forked from the current process:
+    // it keeps the precision, the import path and the error handlers, and
+    // its two events forward to the current process's (which must outlive it).
+    static std::unique_ptr<process_context> fork();
+
+    // Empties the call stack of the current process (and, in the debugger
+    // build, its function-name stack).
+    static void cleanup_context();
+
+    // The first handler of both events: empties the call stack, collects the
+    // registries and ends the process with the code pointed to (0 for null).
+    static bool on_process_exit_default_handler(void* code);
 
     // The initial error handlers: rethrow a copy of a script exception, and a
     // standard exception as a tn::forward_exception with the same text.
     static void std_defalt_exception_handler(std::exception const& error);
     static void tn_defalt_exception_handler(lang_error const& error);
 };
+
+static_assert(std::atomic<std::uint8_t>::is_always_lock_free, "the interrupt flag is set from a signal handler");
 
 extern process_context this_process;
 extern process_context* current_process;

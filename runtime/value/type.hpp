@@ -12,6 +12,7 @@
 
 namespace tn {
 class name_space;
+class var_id;
 
 class type_id {
 public:
@@ -51,6 +52,11 @@ public:
         : constructor(ctor), extension(ext), id(native) {}
     // A script structure type: its builder and its identity.
     type_t(constructor_type const& ctor, type_id const& identity) : constructor(ctor), id(identity) {}
+
+    // The slot of a member of the type's member namespace, through the
+    // reference's cache; a type without one raises "Type doesn't have
+    // extension field.". Defined with member access (interpreter/access.cpp).
+    tn_impl::any& get_var(var_id const& id) const;
 
     constructor_type constructor;
     std::shared_ptr<name_space> extension;

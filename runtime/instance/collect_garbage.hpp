@@ -1,0 +1,19 @@
+#pragma once
+// Collection of the process-wide object registries. Collecting frees the
+// memory of every registered token, statement, grammar method and module
+// handle without running a destructor: nothing of the programs that used
+// them may be used afterwards.
+#include <memory>
+
+namespace tn {
+class context_type;
+
+// Collects every registry.
+void collect_garbage();
+
+// Empties the current process's call stack, releases the context (breaking
+// the reference cycle between context, compiler and instance, and the
+// caller's reference) and then collects every registry. A null context only
+// empties the call stack and collects.
+void collect_garbage(std::shared_ptr<context_type>& context);
+}  // namespace tn

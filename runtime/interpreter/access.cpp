@@ -1,0 +1,229 @@
+// Member access (".", "->"), indexing and calls, with the assignable forms of
+// member access and indexing that ":=" links through. Member names resolve
+// through the slot and storage identity cached in the member token.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding/invoke.hpp"
+#include "interpreter/operands.hpp"
+#include "interpreter/runtime.hpp"
+#include "interpreter/structure.hpp"
+#include "value/error.hpp"
+#include "value/numeric.hpp"
+#include "value/pointer.hpp"
+#include "value/type.hpp"
+
+namespace tn {
+using tn_impl::any;
+using tn_impl::array_type;
+using tn_impl::hash_map_type;
+using tn_impl::held;
+
+any& type_t::get_var(var_id const& id) const {
+    if (extension == nullptr) throw runtime_error("Type doesn't have extension field.");
+    return extension->get_domain().get_var_no_check(id);
+}
+
+any& structure::get_var(var_id const& id) {
+    if (!mMembers->exist(id.get_id()))
+        throw runtime_error("Struct \"" + mName + "\" have no member called \"" + id.get_id() + "\".");
+    return mMembers->get_var_no_check(id);
+}
+
+namespace {
+var_id const& member_name(token_base const* member) {
+    if (member == nullptr || member->get_type() != token_types::id) tn_impl::throw_unrecognized();
+    return static_cast<token_id const*>(member)->get_id();
+}
+
+[[noreturn]] void throw_member_lvalue() { throw runtime_error("Can not visit member function as lvalue."); }
+
+[[noreturn]] void throw_out_of_range() { throw runtime_error("Out of range."); }
+
+// The index as an integer: a floating index truncated toward zero; NaN,
+// infinities and values beyond 64 bits raise "E000M".
+long long index_value(any const& index) {
+    numeric const* number = held<numeric>(index);
+    if (number == nullptr) throw runtime_error("Index must be a numeric.");
+    return number->to_integer();
+}
+
+// The position of a negative index counted from the end of `size` elements.
+std::size_t from_end(long long index, std::size_t size) {
+    // The magnitude without negating the index, which may be the smallest integer.
+    unsigned long long const back = 0ULL - static_cast<unsigned long long>(index);
+    if (back > size) throw_out_of_range();
+    return size - static_cast<std::size_t>(back);
+}
+
+// Extends the array to `position` + 1 elements, every new one sharing one new 0.
+any& extend(array_type& elements, std::size_t position) {
+    elements.resize(position + 1, any(numeric(0)));
+    return elements[position];
+}
+
+// The value under a key of a hash map; a missing key is inserted first, as a
+// copy of the key with a new 0.
+any& map_entry(hash_map_type& map, any const& key) {
+    auto found = map.find(key);
+    if (found != map.end()) return found->second;
+    return map.emplace(copy(key), any(numeric(0))).first->second;
+}
+
+// Whether the member namespace of the object's type has the member; the
+// cache answers without hashing when it was filled from that namespace.
+bool in_member_namespace(any const& object, var_id const& id) {
+    domain_type const& members = object.get_ext()->get_domain();
+    return members.get_ref() == id.domain() || members.exist(id.get_id());
+}
+
+// A hash map's member access by the string key of the member's name; the
+// map is read-only or writable as the caller has it.
+template <typename Map>
+auto& map_member(Map& map, std::string const& name) {
+    auto found = map.find(any(name));
+    if (found == map.end()) throw runtime_error("Key \"" + name + "\" does not exist.");
+    return found->second;
+}
+}  // namespace
+
+any& runtime_type::scope_slot(any const& tag, var_id const& id) {
+    switch (tag.const_val<constant_values>()) {
+        case constant_values::local: return storage.get_var_current(id);
+        case constant_values::global: return storage.global_domain().get_var_no_check(id);
+        default: throw runtime_error("Unknown scope tag.");
+    }
+}
+
+any runtime_type::parse_dot(any const& object, token_base* member) {
+    var_id const& id = member_name(member);
+    if (held<constant_values>(object) != nullptr) return scope_slot(object, id);
+    if (held<std::shared_ptr<name_space>>(object) != nullptr)
+        return object.val<std::shared_ptr<name_space>>()->get_domain().get_var_no_check(id);
+    if (type_t const* type = held<type_t>(object)) return type->get_var(id);
+    if (held<structure>(object) != nullptr) {
+        any const& found = object.val<structure>().get_var(id);
+        callable const* function = held<callable>(found);
+        if (function != nullptr && function->kind() == callable::types::member_fn)
+            return any::make_protect<object_method>(object, found, false);
+        return found;
+    }
+    // A hash map member that its namespace lacks is a key: looked up at
+    // once rather than after the namespace lookup has failed.
+    if (held<hash_map_type>(object) != nullptr && !in_member_namespace(object, id))
+        return map_member(object.const_val<hash_map_type>(), id.get_id());
+    try {
+        any const& found = object.get_ext()->get_domain().get_var_no_check(id);
+        callable const* function = held<callable>(found);
+        if (function == nullptr) return found;
+        switch (function->kind()) {
+            case callable::types::property: {
+                std::vector<any> arguments{object};
+                return function->call(arguments);
+            }
+            case callable::types::force_regular:
+                throw runtime_error("Cannot call regular function as member function.");
+            default:
+                return any::make_protect<object_method>(object, found,
+                                                        function->kind() == callable::types::request_fold);
+        }
+    } catch (...) {
+        if (held<hash_map_type>(object) == nullptr) throw;
+    }
+    return map_member(object.const_val<hash_map_type>(), id.get_id());
+}
+
+any& runtime_type::parse_dot_lhs(any const& object, token_base* member) {
+    var_id const& id = member_name(member);
+    if (held<constant_values>(object) != nullptr) return scope_slot(object, id);
+    if (held<std::shared_ptr<name_space>>(object) != nullptr)
+        return object.val<std::shared_ptr<name_space>>()->get_domain().get_var_no_check(id);
+    if (type_t const* type = held<type_t>(object)) return type->get_var(id);
+    if (held<structure>(object) != nullptr) {
+        any& found = object.val<structure>().get_var(id);
+        callable const* function = held<callable>(found);
+        if (function != nullptr && function->kind() == callable::types::member_fn) throw_member_lvalue();
+        return found;
+    }
+    if (held<hash_map_type>(object) != nullptr && !in_member_namespace(object, id))
+        return map_member(object.val<hash_map_type>(), id.get_id());
+    try {
+        any& found = object.get_ext()->get_domain().get_var_no_check(id);
+        if (held<callable>(found) != nullptr) throw_member_lvalue();
+        return found;
+    } catch (...) {
+        if (held<hash_map_type>(object) == nullptr) throw;
+    }
+    return map_member(object.val<hash_map_type>(), id.get_id());
+}
+
+any runtime_type::parse_arrow(any const& pointer_value, token_base* member) {
+    pointer const* target = held<pointer>(pointer_value);
+    if (target == nullptr) tn_impl::throw_unsupported("Arraw");
+    any const object = target->target();
+    return parse_dot(object, member);
+}
+
+any runtime_type::parse_access(any const& container, any const& index) {
+    if (array_type const* elements = held<array_type>(container)) {
+        long long const at = index_value(index);
+        std::size_t const size = elements->size();
+        if (at < 0) return (*elements)[from_end(at, size)];
+        auto const position = static_cast<std::size_t>(at);
+        if (position < size) return (*elements)[position];
+        return extend(container.val<array_type>(), position);
+    }
+    if (hash_map_type const* map = held<hash_map_type>(container)) {
+        auto found = map->find(index);
+        if (found != map->end()) return found->second;
+        return map_entry(container.val<hash_map_type>(), index);
+    }
+    if (std::string const* text = held<std::string>(container)) {
+        long long const at = index_value(index);
+        std::size_t const position = at < 0 ? from_end(at, text->size()) : static_cast<std::size_t>(at);
+        if (position >= text->size()) throw_out_of_range();
+        return any::make_constant<char>((*text)[position]);
+    }
+    throw runtime_error("Access non-array or string object.");
+}
+
+any& runtime_type::parse_access_lhs(any const& container, any const& index) {
+    if (held<array_type>(container) != nullptr) {
+        array_type& elements = container.val<array_type>();
+        long long const at = index_value(index);
+        if (at < 0) return elements[from_end(at, elements.size())];
+        auto const position = static_cast<std::size_t>(at);
+        if (position < elements.size()) return elements[position];
+        return extend(elements, position);
+    }
+    if (held<hash_map_type>(container) != nullptr) return map_entry(container.val<hash_map_type>(), index);
+    if (held<std::string>(container) != nullptr) throw runtime_error("Access string object as lvalue.");
+    throw runtime_error("Access non-array or string object.");
+}
+
+any runtime_type::parse_fcall(any const& callee, token_base* arguments) {
+    bool const is_method = held<object_method>(callee) != nullptr;
+    if (!is_method && held<callable>(callee) == nullptr) tn_impl::throw_unsupported("Fcall");
+    if (arguments == nullptr || arguments->get_type() != token_types::arglist) tn_impl::throw_unrecognized();
+    tree_list const& trees = static_cast<token_arglist const*>(arguments)->get_list();
+
+    std::vector<any> argv;
+    argv.reserve(trees.size() + (is_method ? 1 : 0));
+    if (is_method) argv.push_back(callee.const_val<object_method>().object);
+    for (expression_tree const& tree : trees) {
+        if (token_expand const* expansion = tn_impl::expansion_at(tree)) {
+            any const source = parse_expr(expansion->get_tree().root());
+            for (any const& element : source.const_val<array_type>()) argv.push_back(lvalue(element));
+        } else {
+            any value = parse_expr(tree.root());
+            value.mark_as_rvalue(false);
+            argv.push_back(std::move(value));
+        }
+    }
+    // Resolved after the arguments: evaluating them may have given the
+    // callee's value new content.
+    tn_impl::invoke_target const target = tn_impl::resolve_invoke_target(callee);
+    return target.function->call(argv);
+}
+}  // namespace tn

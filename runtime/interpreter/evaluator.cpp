@@ -1,0 +1,229 @@
+// Evaluation of one expression tree: the dispatch over token kinds and
+// operator codes, array literals, comma lists, string literals, the logical
+// operators that evaluate their own operands, the choice and structured
+// binding.
+#include <utility>
+#include <vector>
+
+#include "interpreter/operands.hpp"
+#include "interpreter/runtime.hpp"
+#include "value/error.hpp"
+#include "value/stack_guard.hpp"
+
+namespace tn_impl {
+void throw_unsupported(char const* operation) {
+    throw tn::runtime_error(std::string("Unsupported operator operations(") + operation + ").");
+}
+
+void throw_unrecognized() { throw tn::internal_error("Unrecognized expression."); }
+}  // namespace tn_impl
+
+namespace tn {
+using tn_impl::any;
+using tn_impl::array_type;
+using tn_impl::held;
+
+namespace {
+// A new value handed back as a movable temporary.
+any temporary(any value) noexcept {
+    value.mark_as_rvalue(true);
+    return value;
+}
+}  // namespace
+
+runtime_type::runtime_type(std::size_t stack_size) : storage(&fiber_stack, stack_size), current_stack(&fiber_stack) {}
+
+runtime_type::runtime_type(domain_stack*& slot, std::size_t stack_size)
+    : storage(&slot, stack_size), current_stack(&slot) {}
+
+any runtime_type::parse_expr(iterator it, bool no_parallel) {
+    if (!it.usable()) throw internal_error("The expression tree is not available.");
+    token_base* const token = it.data();
+    if (token == nullptr) return {};
+    tn_impl::check_native_stack();
+    switch (token->get_type()) {
+        case token_types::signal: return parse_signal(it, *static_cast<token_signal const*>(token));
+        case token_types::id: return storage.get_var(static_cast<token_id const*>(token)->get_id());
+        case token_types::value: return static_cast<token_value const*>(token)->get_value();
+        case token_types::expr: return parse_expr(static_cast<token_expr const*>(token)->get_tree().root());
+        case token_types::literal: {
+            auto const* literal = static_cast<token_literal const*>(token);
+            return get_string_literal(literal->get_literal(), literal->get_suffix());
+        }
+        case token_types::array: return temporary(parse_array(*static_cast<token_array const*>(token)));
+        case token_types::parallel: return parse_parallel(*static_cast<token_parallel const*>(token), no_parallel);
+        case token_types::vargs: throw runtime_error("Wrong declaration of variable argument list.");
+        case token_types::expand: throw runtime_error("Wrong expanding position.");
+        default: tn_impl::throw_unrecognized();
+    }
+}
+
+any runtime_type::parse_signal(iterator it, token_signal const& signal) {
+    using S = signal_types;
+    using binary = any (runtime_type::*)(any const&, any const&);
+    using assignment = any (runtime_type::*)(any, any const&);
+    // Left operand first, then the right one.
+    auto both = [this, it](binary op) {
+        any lhs = parse_expr(it.left());
+        any rhs = parse_expr(it.right());
+        return (this->*op)(lhs, rhs);
+    };
+    auto assign = [this, it](assignment op) {
+        any lhs = parse_expr(it.left());
+        any rhs = parse_expr(it.right());
+        return (this->*op)(std::move(lhs), rhs);
+    };
+    auto right = [this, it] { return parse_expr(it.right()); };
+
+    switch (signal.get_signal()) {
+        case S::add: return temporary(both(&runtime_type::parse_add));
+        case S::sub: return temporary(both(&runtime_type::parse_sub));
+        case S::mul: return temporary(both(&runtime_type::parse_mul));
+        case S::div: return temporary(both(&runtime_type::parse_div));
+        case S::mod: return temporary(both(&runtime_type::parse_mod));
+        case S::pow: return temporary(both(&runtime_type::parse_pow));
+        case S::add_assign: return assign(&runtime_type::parse_addasi);
+        case S::sub_assign: return assign(&runtime_type::parse_subasi);
+        case S::mul_assign: return assign(&runtime_type::parse_mulasi);
+        case S::div_assign: return assign(&runtime_type::parse_divasi);
+        case S::mod_assign: return assign(&runtime_type::parse_modasi);
+        case S::pow_assign: return assign(&runtime_type::parse_powasi);
+        case S::assign: return assign(&runtime_type::parse_asi);
+        case S::less: return temporary(both(&runtime_type::parse_und));
+        case S::greater: return temporary(both(&runtime_type::parse_abo));
+        case S::less_equal: return temporary(both(&runtime_type::parse_ueq));
+        case S::greater_equal: return temporary(both(&runtime_type::parse_aeq));
+        case S::equal: return temporary(both(&runtime_type::parse_equ));
+        case S::not_equal: return temporary(both(&runtime_type::parse_neq));
+        case S::pair: return temporary(both(&runtime_type::parse_pair));
+        case S::inc: return both(&runtime_type::parse_inc);
+        case S::dec: return both(&runtime_type::parse_dec);
+        case S::access: return both(&runtime_type::parse_access);
+        case S::link_assign: {
+            any value = right();
+            return parse_lnkasi(it.left(), value);
+        }
+        case S::logic_and: return temporary(parse_and(it.left(), it.right()));
+        case S::logic_or: return temporary(parse_or(it.left(), it.right()));
+        case S::logic_not: return temporary(parse_not(right()));
+        case S::choice: {
+            any condition = parse_expr(it.left());
+            return parse_choice(condition, it.right());
+        }
+        case S::dot: {
+            any object = parse_expr(it.left());
+            return parse_dot(object, it.right().data());
+        }
+        case S::arrow: {
+            any pointer = parse_expr(it.left());
+            return parse_arrow(pointer, it.right().data());
+        }
+        case S::call: {
+            any callee = parse_expr(it.left());
+            return parse_fcall(callee, it.right().data());
+        }
+        case S::typeid_op: return temporary(parse_typeid(right()));
+        case S::address: return temporary(parse_addr(right()));
+        case S::new_op: return temporary(parse_new(right()));
+        case S::gcnew_op: return temporary(parse_gcnew(right()));
+        case S::deref: return parse_escape(right());
+        case S::minus: return temporary(parse_minus(right()));
+        case S::bind: {
+            token_base* const list = it.left().data();
+            any value = right();
+            return parse_bind(list, value);
+        }
+        default: tn_impl::throw_unrecognized();
+    }
+}
+
+any runtime_type::parse_array(token_array const& array) {
+    array_type elements;
+    for (expression_tree const& tree : array.get_list()) {
+        if (token_expand const* expansion = tn_impl::expansion_at(tree)) {
+            any const source = parse_expr(expansion->get_tree().root());
+            // Copying an element may run script code that changes the
+            // source, so the array is looked at again for every element.
+            for (std::size_t i = 0;; ++i) {
+                array_type const& items = source.const_val<array_type>();
+                if (i >= items.size()) break;
+                elements.push_back(copy(items[i]));
+            }
+        } else {
+            elements.push_back(copy(parse_expr(tree.root())));
+        }
+    }
+    return any::make<array_type>(std::move(elements));
+}
+
+any runtime_type::parse_parallel(token_parallel const& list, bool no_parallel) {
+    if (no_parallel) throw runtime_error("Do not allowed parallel list.");
+    any last;
+    for (expression_tree const& tree : list.get_list()) last = parse_expr(tree.root());
+    return last;
+}
+
+void runtime_type::add_string_literal(std::string const& suffix, callable const& function) {
+    if (!string_literals.try_emplace(suffix, function).second) throw runtime_error("Duplicated String Literal.");
+}
+
+any runtime_type::get_string_literal(std::string const& text, std::string const& suffix) {
+    auto found = string_literals.find(suffix);
+    if (found == string_literals.end()) throw runtime_error("Undefined String Literal.");
+    // A copy: the function may register literals itself, which moves the
+    // map's entries.
+    callable const function = found->second;
+    std::vector<any> arguments;
+    arguments.push_back(any::make<std::string>(text));
+    return function.call(arguments);
+}
+
+any runtime_type::parse_and(iterator lhs, iterator rhs) {
+    if (!parse_expr(lhs).const_val<bool>()) return any(false);
+    return any(parse_expr(rhs).const_val<bool>());
+}
+
+any runtime_type::parse_or(iterator lhs, iterator rhs) {
+    if (parse_expr(lhs).const_val<bool>()) return any(true);
+    return any(parse_expr(rhs).const_val<bool>());
+}
+
+any runtime_type::parse_not(any const& operand) {
+    bool const* value = held<bool>(operand);
+    if (value == nullptr) tn_impl::throw_unsupported("Not");
+    return any(!*value);
+}
+
+any runtime_type::parse_choice(any const& condition, iterator branches) {
+    bool const* value = held<bool>(condition);
+    if (value == nullptr) tn_impl::throw_unsupported("Choice");
+    return parse_expr(*value ? branches.left() : branches.right());
+}
+
+any runtime_type::parse_bind(token_base* list, any const& rhs) {
+    if (list == nullptr || list->get_type() != token_types::parallel) tn_impl::throw_unrecognized();
+    bind_list(*static_cast<token_parallel const*>(list), rhs);
+    return rhs;
+}
+
+void runtime_type::bind_list(token_parallel const& list, any const& rhs) {
+    tn_impl::check_native_stack();
+    array_type const* elements = held<array_type>(rhs);
+    if (elements == nullptr) throw runtime_error("Only support structured binding with array.");
+    tree_list const& entries = list.get_list();
+    if (elements->size() != entries.size()) throw runtime_error("Unmatched structured binding.");
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // An earlier assignment may have changed the array (it may be one of
+        // the targets), so it is looked at again for every entry.
+        elements = held<array_type>(rhs);
+        if (elements == nullptr || i >= elements->size()) throw runtime_error("Unmatched structured binding.");
+        any const element = (*elements)[i];
+        iterator const root = entries[i].root();
+        token_base const* const token = root.usable() ? root.data() : nullptr;
+        if (token != nullptr && token->get_type() == token_types::parallel)
+            bind_list(*static_cast<token_parallel const*>(token), element);
+        else
+            parse_asi(parse_expr(root), element);
+    }
+}
+}  // namespace tn

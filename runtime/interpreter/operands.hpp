@@ -1,0 +1,31 @@
+#pragma once
+// Helpers shared by the evaluator's sources: typed peeks at operands and the
+// failures they report. Failure texts are built only when thrown.
+#include <typeinfo>
+
+#include "compiler/token.hpp"
+#include "value/any.hpp"
+
+namespace tn_impl {
+// The object a value holds when it holds a T, else null; never throws.
+template <typename T>
+T const* held(any const& value) noexcept {
+    any::baseHolder* holder = value.get_holder();
+    if (holder == nullptr || holder->type() != typeid(T)) return nullptr;
+    return &static_cast<any::holder<T> const*>(holder)->mDat;
+}
+
+// tn::runtime_error "Unsupported operator operations(<operation>).".
+[[noreturn]] void throw_unsupported(char const* operation);
+// tn::internal_error "Unrecognized expression." (a malformed tree).
+[[noreturn]] void throw_unrecognized();
+
+// The expansion ("a...") at the root of an argument or element tree, or null.
+inline tn::token_expand const* expansion_at(tn::expression_tree const& tree) noexcept {
+    tn::expression_tree::iterator root = tree.root();
+    if (!root.usable()) return nullptr;
+    tn::token_base const* token = root.get()->data;
+    if (token == nullptr || token->get_type() != tn::token_types::expand) return nullptr;
+    return static_cast<tn::token_expand const*>(token);
+}
+}  // namespace tn_impl

@@ -1,0 +1,123 @@
+// Assignment "=" against link ":=", compound assignments, the refused raw
+// swaps, structured binding and pointers.
+#include <gtest/gtest.h>
+
+#include "evaluator_support.hpp"
+
+namespace {
+using namespace evaluator_test;
+
+char const* const refused_swap = "Orvanta Error:E000J";
+
+TEST_F(evaluator, AssignCopiesLinkShares) {
+    define("a", "1");
+    define("b", "2");
+    define("c", "0");
+    EXPECT_EQ(run({"a = b", "b = 3", "a"}), "int 2");
+    EXPECT_EQ(run({"c := b", "b = 4", "c"}), "int 4");
+    EXPECT_EQ(eval("c").get_proxy(), eval("b").get_proxy());
+    // Assigning to one of two linked names is seen through the other.
+    EXPECT_EQ(run({"c = 5", "b"}), "int 5");
+    // A chain groups to the right.
+    EXPECT_EQ(run({"a = c = 6", "a"}), "int 6");
+    EXPECT_NE(eval("a").get_proxy(), eval("c").get_proxy());
+    // An assignment yields the variable itself.
+    EXPECT_EQ(eval("a = 7").get_proxy(), eval("a").get_proxy());
+}
+
+TEST_F(evaluator, AssignmentWithAnEmptySide) {
+    define("a", "1");
+    define_value("empty_value", any());
+    // Nothing is stored; the result is the copy of the right side.
+    EXPECT_EQ(show("a = empty_value"), "empty");
+    EXPECT_EQ(show("a"), "int 1");
+    EXPECT_EQ(show("empty_value = 2"), "int 2");
+    EXPECT_EQ(show("empty_value"), "empty");
+}
+
+TEST_F(evaluator, RefusedSwaps) {
+    define("a", "1");
+    define("b", "2");
+    define("t", "0");
+    define("k", "0");
+    EXPECT_EQ(show("1 = 2"), refused_swap);
+    EXPECT_EQ(show("(a + b) = 1"), refused_swap);
+    // A name linked to a fresh result shares a value that is still a
+    // movable temporary.
+    EXPECT_EQ(run({"t := a + b", "t = 1"}), refused_swap);
+    EXPECT_EQ(show("t += 1"), refused_swap);
+    EXPECT_EQ(show("t"), "int 3");
+    // Linked to a literal, the name shares a constant.
+    EXPECT_EQ(run({"k := 5", "k = 1"}), refused_swap);
+    EXPECT_EQ(show("k"), "int 5");
+    // A protected slot is relinked all the same.
+    eval("a").protect();
+    EXPECT_EQ(show("a = 3"), refused_swap);
+    EXPECT_EQ(run({"a := 3", "a"}), "int 3");
+}
+
+TEST_F(evaluator, CompoundAssignment) {
+    define("a", "10");
+    define("s", "\"x\"");
+    EXPECT_EQ(run({"a += 2", "a"}), "int 12");
+    EXPECT_EQ(run({"a -= 0.5", "a"}), "float 11.5");
+    EXPECT_EQ(run({"a *= 2", "a"}), "float 23");
+    EXPECT_EQ(run({"a ^= 2", "a"}), "float 529");
+    EXPECT_EQ(run({"a %= 10", "a"}), "float 9");
+    EXPECT_EQ(run({"a /= 0", "a"}), "float inf");
+    EXPECT_EQ(run({"s += 1", "s"}), "\"x1\"");
+    // A failing operation stores nothing.
+    EXPECT_EQ(show("s -= 1"), "Runtime Error: Unsupported operator operations(Sub).");
+    EXPECT_EQ(show("s"), "\"x1\"");
+    EXPECT_EQ(eval("s += \"y\"").get_proxy(), eval("s").get_proxy());
+}
+
+TEST_F(evaluator, LinkTargets) {
+    define("b", "2");
+    define("arr", "{1, 2}");
+    EXPECT_EQ(run({"arr[0] := b", "b = 9", "arr"}), "{9, 2}");
+    EXPECT_EQ(show("1 := 2"), "Runtime Error: Unexpected left operand in link assign expression.");
+    EXPECT_EQ(show("(b + 1) := 2"), "Runtime Error: Unexpected left operand in link assign expression.");
+    EXPECT_EQ(show("undefined_name := 2"), "Runtime Error: Use of undefined variable \"undefined_name\".");
+    EXPECT_EQ(show("\"abc\"[0] := 'x'"), "Runtime Error: Access string object as lvalue.");
+}
+
+TEST_F(evaluator, StructuredBinding) {
+    define("a", "0");
+    define("b", "0");
+    define("c", "0");
+    EXPECT_EQ(run({"(a, b) = {1, 2}", "a"}), "int 1");
+    EXPECT_EQ(show("b"), "int 2");
+    EXPECT_EQ(run({"(a, (b, c)) = {3, {4, 5}}", "c"}), "int 5");
+    // The array literal copies before anything is bound: a swap.
+    EXPECT_EQ(run({"(a, b) = {b, a}", "a"}), "int 4");
+    EXPECT_EQ(show("b"), "int 3");
+    EXPECT_EQ(show("(a, b) = {1, 2, 3}"), "Runtime Error: Unmatched structured binding.");
+    EXPECT_EQ(show("(a, b) = 5"), "Runtime Error: Only support structured binding with array.");
+    EXPECT_EQ(show("(a, (b, c)) = {1, 2}"), "Runtime Error: Only support structured binding with array.");
+    EXPECT_EQ(show("(a, (b, c)) = {1, {2}}"), "Runtime Error: Unmatched structured binding.");
+    // A failure keeps the assignments made before it.
+    EXPECT_EQ(run({"(a, 1) = {7, 8}"}), refused_swap);
+    EXPECT_EQ(show("a"), "int 7");
+    // The array bound is itself a target: it stops being an array half way.
+    define("arr", "{1, 2}");
+    EXPECT_EQ(show("(arr, b) = arr"), "Runtime Error: Unmatched structured binding.");
+    EXPECT_EQ(show("arr"), "int 1");
+}
+
+TEST_F(evaluator, Pointers) {
+    define("x", "1");
+    define("p", "null");
+    EXPECT_EQ(run({"p = &x", "*p = 5", "x"}), "int 5");
+    EXPECT_EQ(show("*p"), "int 5");
+    EXPECT_EQ(eval("*p").get_proxy(), eval("x").get_proxy());
+    EXPECT_EQ(show("&x == &x"), "true");
+    EXPECT_EQ(show("&x == null"), "false");
+    EXPECT_EQ(show("*null"), "Runtime Error: Escape from null pointer.");
+    EXPECT_EQ(show("*1"), "Runtime Error: Unsupported operator operations(Escape).");
+    EXPECT_EQ(show("1->size"), "Runtime Error: Unsupported operator operations(Arraw).");
+    EXPECT_EQ(show("null->size"), "Runtime Error: Type doesn't have extension field.");
+    define_value("m", any::make<hash_map_type>());
+    EXPECT_EQ(run({"m[\"k\"] = 3", "(&m)->k"}), "int 3");
+}
+}  // namespace
