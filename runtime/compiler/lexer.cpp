@@ -1,0 +1,208 @@
+// Token lines: the line splitter, bracket grouping and the whole-file entry.
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "compiler/compiler.hpp"
+#include "value/stack_guard.hpp"
+
+namespace tn {
+namespace {
+enum class bracket { round, square, curly };
+
+struct bracket_signal {
+    bracket kind;
+    bool opening;
+};
+
+std::optional<bracket_signal> as_bracket(token_base const* token) {
+    if (token->get_type() != token_types::signal) return std::nullopt;
+    switch (static_cast<token_signal const*>(token)->get_signal()) {
+        case signal_types::small_open: return bracket_signal{bracket::round, true};
+        case signal_types::small_close: return bracket_signal{bracket::round, false};
+        case signal_types::middle_open: return bracket_signal{bracket::square, true};
+        case signal_types::middle_close: return bracket_signal{bracket::square, false};
+        case signal_types::large_open: return bracket_signal{bracket::curly, true};
+        case signal_types::large_close: return bracket_signal{bracket::curly, false};
+        default: return std::nullopt;
+    }
+}
+
+bool is_signal(token_base const* token, signal_types code) {
+    return token->get_type() == token_types::signal && static_cast<token_signal const*>(token)->get_signal() == code;
+}
+
+token_signal* opening_signal(bracket kind) {
+    switch (kind) {
+        case bracket::round: return new token_signal(signal_types::small_open);
+        case bracket::square: return new token_signal(signal_types::middle_open);
+        default: return new token_signal(signal_types::large_open);
+    }
+}
+
+token_signal* empty_pair_signal(bracket kind) {
+    switch (kind) {
+        case bracket::round: return new token_signal(signal_types::empty_small);
+        case bracket::square: return new token_signal(signal_types::empty_middle);
+        default: return new token_signal(signal_types::empty_large);
+    }
+}
+
+token_base* bracket_list(bracket kind, token_bracket_list::element_list elements) {
+    switch (kind) {
+        case bracket::round: return new token_sblist(std::move(elements));
+        case bracket::square: return new token_mblist(std::move(elements));
+        default: return new token_lblist(std::move(elements));
+    }
+}
+
+// Pops the innermost open bracket for a closing one of the given kind.
+void close_bracket(std::vector<bracket>& open, bracket kind) {
+    if (open.empty()) throw compile_error("Parentheses do not match.");
+    if (open.back() != kind) {
+        switch (kind) {
+            case bracket::round: throw compile_error("The parentheses type does not match.(Request Small Bracket)");
+            case bracket::square: throw compile_error("The parentheses type does not match.(Request Middle Bracket)");
+            case bracket::curly: throw compile_error("The parentheses type does not match.(Request Large Bracket)");
+        }
+    }
+    open.pop_back();
+}
+
+void require_tokens(token_line const& tokens) {
+    if (tokens.empty()) throw compile_error("Received empty token buffer.");
+}
+}  // namespace
+
+void compiler_type::build_ast(std::deque<char> const& chars, std::deque<token_line>& lines, charset set) {
+    token_line tokens;
+    translate_into_tokens(chars, tokens, set);
+    process_token_buff(tokens, lines);
+}
+
+void compiler_type::build_line(std::deque<char> const& chars, std::deque<token_line>& lines, std::size_t line_num,
+                               charset set) {
+    token_line tokens;
+    process_char_buff(chars, tokens, set);
+    tokens.push_back(new token_endline(line_num));
+    std::size_t const first = lines.size();
+    process_token_buff(tokens, lines);
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        token_line& line = lines[i];
+        process_brackets(line);
+        kill_brackets(line, line.back()->get_line_num());
+        kill_expr(line);
+    }
+}
+
+void compiler_type::build_expr(std::deque<char> const& chars, expression_tree& tree, charset set) {
+    token_line tokens;
+    process_char_buff(chars, tokens, set);
+    process_brackets(tokens);
+    kill_brackets(tokens, 1);
+    gen_tree(tree, tokens);
+}
+
+void compiler_type::process_token_buff(token_line& tokens, std::deque<token_line>& lines) {
+    token_line input;
+    input.swap(tokens);
+    token_line run;
+    for (token_base* token : input) {
+        if (is_signal(token, signal_types::endline)) token = new token_endline(token->get_line_num());
+        int const kind = token->get_type();
+        if (kind != token_types::action && kind != token_types::endline) {
+            run.push_back(token);
+            continue;
+        }
+        if (!run.empty()) {
+            translator.match_grammar(context, run);
+            tokens.insert(tokens.end(), run.begin(), run.end());
+            run.clear();
+        }
+        tokens.push_back(token);
+    }
+    // The entry points always end the stream with an end-of-line token.
+    if (!run.empty()) throw internal_error("Token stream does not end with an end of line.");
+
+    token_line line;
+    for (token_base* token : tokens) {
+        line.push_back(token);
+        if (token->get_type() != token_types::endline) continue;
+        if (line.size() >= 2) lines.push_back(std::move(line));
+        line.clear();
+    }
+}
+
+void compiler_type::process_empty_brackets(token_line& tokens) {
+    require_tokens(tokens);
+    token_line result;
+    std::vector<bracket> open;
+    std::optional<bracket> held;  // an opening bracket not written yet
+    for (token_base* token : tokens) {
+        auto const signal = as_bracket(token);
+        if (signal && signal->opening) {
+            if (held) result.push_back(opening_signal(*held));
+            open.push_back(signal->kind);
+            held = signal->kind;
+            continue;
+        }
+        if (signal) {
+            close_bracket(open, signal->kind);
+            if (held) {
+                result.push_back(empty_pair_signal(signal->kind));
+                held.reset();
+            } else {
+                result.push_back(token);
+            }
+            continue;
+        }
+        if (held) {
+            result.push_back(opening_signal(*held));
+            held.reset();
+        }
+        result.push_back(token);
+    }
+    if (!open.empty()) throw compile_error("Parentheses do not match.");
+    tokens = std::move(result);
+}
+
+void compiler_type::process_brackets(token_line& tokens) {
+    require_tokens(tokens);
+    tn_impl::check_native_stack();
+    process_empty_brackets(tokens);
+    token_line result;
+    std::vector<bracket> open;
+    token_line element;
+    token_bracket_list::element_list elements;
+    // Groups the current element of the outermost pair and adds it.
+    auto end_element = [&] {
+        process_brackets(element);
+        elements.push_back(std::move(element));
+        element.clear();
+    };
+    for (token_base* token : tokens) {
+        auto const signal = as_bracket(token);
+        if (signal && signal->opening) {
+            if (!open.empty()) element.push_back(token);
+            open.push_back(signal->kind);
+        } else if (signal) {
+            close_bracket(open, signal->kind);
+            if (!open.empty()) {
+                element.push_back(token);
+                continue;
+            }
+            end_element();
+            result.push_back(bracket_list(signal->kind, std::move(elements)));
+            elements.clear();
+        } else if (open.size() == 1 && is_signal(token, signal_types::comma)) {
+            end_element();
+        } else if (open.empty()) {
+            result.push_back(token);
+        } else {
+            element.push_back(token);
+        }
+    }
+    if (!open.empty()) throw compile_error("Parentheses do not match.");
+    tokens = std::move(result);
+}
+}  // namespace tn

@@ -1,0 +1,50 @@
+#pragma once
+// Grammar methods of branches: if with its else line, switch with its case
+// and default blocks. A condition the folder reduced to a constant chooses
+// the branch at compile time.
+#include "compiler/method.hpp"
+
+namespace tn {
+// if E ... [else ...] end: an if, an if-else, a plain block of the chosen
+// branch, or nothing at all when a constant condition leaves no branch.
+class method_if final : public method_base {
+public:
+    int get_type() const override { return method_types::block_start; }
+    int get_target_type() const override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+};
+
+// else: divides an if block. Names declared before it are forgotten at
+// compile time; the marker it makes only serves the if method.
+class method_else final : public method_base {
+public:
+    int get_type() const override { return method_types::single_line; }
+    int get_target_type() const override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+};
+
+// switch E ... end: holds case blocks and at most one default block.
+class method_switch final : public method_base {
+public:
+    int get_type() const override { return method_types::block_start; }
+    int get_target_type() const override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+};
+
+// case E ... end: the tag must have folded to a value.
+class method_case final : public method_base {
+public:
+    int get_type() const override { return method_types::block_start; }
+    int get_target_type() const override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+};
+
+// default ... end
+class method_default final : public method_base {
+public:
+    int get_type() const override { return method_types::block_start; }
+    int get_target_type() const override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+};
+}  // namespace tn

@@ -1,0 +1,302 @@
+// The constant folder: every subtree whose value is known at compile time
+// becomes one pooled value token. Values are computed by the evaluator
+// itself, so a folded value is the one run time would compute; an
+// evaluation that fails while folding is dropped and the subtree is left
+// for run time, where it fails again.
+#include <deque>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "compiler/compiler.hpp"
+#include "instance/context.hpp"
+#include "instance/instance.hpp"
+#include "value/callable.hpp"
+#include "value/domain.hpp"
+#include "value/error.hpp"
+#include "value/stack_guard.hpp"
+
+namespace tn {
+namespace {
+using iterator = expression_tree::iterator;
+using optm_type = compiler_type::optm_type;
+using array_type = std::deque<tn_impl::any>;
+
+token_base* token_of(iterator node) { return node.usable() ? node.data() : nullptr; }
+
+bool holds(iterator node, int kind) {
+    token_base const* token = token_of(node);
+    return token != nullptr && token->get_type() == kind;
+}
+
+bool holds_signal(iterator node, signal_types signal) {
+    token_base const* token = token_of(node);
+    return token != nullptr && token->get_type() == token_types::signal &&
+           static_cast<token_signal const*>(token)->get_signal() == signal;
+}
+
+tn_impl::any const& value_at(iterator node) { return static_cast<token_value*>(node.data())->get_value(); }
+
+// Runs the action; a failure (a standard or a script exception) is dropped.
+template <typename Action>
+bool attempt(Action&& action) {
+    try {
+        action();
+        return true;
+    } catch (std::exception const&) {
+    } catch (lang_error const&) {
+    }
+    return false;
+}
+
+// Operators that write to an operand. They are never evaluated while
+// folding: their operands may be pooled values, protected but not yet
+// constant, which the write would change for good.
+bool writes_operand(signal_types signal) {
+    switch (signal) {
+        case signal_types::add_assign:
+        case signal_types::sub_assign:
+        case signal_types::mul_assign:
+        case signal_types::div_assign:
+        case signal_types::mod_assign:
+        case signal_types::pow_assign:
+        case signal_types::assign:
+        case signal_types::link_assign:
+        case signal_types::inc:
+        case signal_types::dec:
+        case signal_types::bind: return true;
+        default: return false;
+    }
+}
+
+// A namespace value whose body is still being compiled.
+bool is_namespace_being_defined(tn_impl::any const& value) {
+    if (value.type() != typeid(std::shared_ptr<name_space>)) return false;
+    auto const& space = value.const_val<std::shared_ptr<name_space>>();
+    return space != nullptr && space->get_domain().exist("__PRAGMA_TN_NAMESPACE_DEFINITION__");
+}
+
+// Folds a tree's own nodes: what the folder does for array, expansion and
+// parallel-list elements.
+class folder {
+public:
+    folder(compiler_type& compiler, instance_type& instance) noexcept : mCompiler(compiler), mInstance(instance) {}
+
+    void fold(expression_tree& tree, iterator node, optm_type mode);
+
+private:
+    bool enabled() const noexcept { return !mCompiler.disable_optimizer && !mCompiler.parsing_function_params; }
+    // A whole element tree again: trimmed, then folded unless folding is off.
+    void refold(expression_tree& tree, optm_type mode) {
+        mCompiler.trim_expr(tree, tree.root(), compiler_type::trim_type::whole);
+        if (enabled()) fold(tree, tree.root(), mode);
+    }
+    static bool constant_root(expression_tree const& tree) {
+        return tree.root().usable() && (tree.root().data() == nullptr || holds(tree.root(), token_types::value));
+    }
+    tn_impl::any evaluate(iterator node) { return mInstance.parse_expr(node, false); }
+
+    void fold_identifier(iterator node, optm_type mode);
+    void fold_dot(expression_tree& tree, iterator node);
+    void fold_choice(expression_tree& tree, iterator node, optm_type mode);
+    void fold_call(expression_tree& tree, iterator node, optm_type mode);
+    void fold_array(iterator node, optm_type mode);
+    void fold_generic(expression_tree& tree, iterator node, optm_type mode);
+
+    compiler_type& mCompiler;
+    instance_type& mInstance;
+};
+
+void folder::fold(expression_tree& tree, iterator node, optm_type mode) {
+    token_base* token = token_of(node);
+    if (token == nullptr) return;
+    tn_impl::check_native_stack();
+    switch (token->get_type()) {
+        case token_types::id: fold_identifier(node, mode); return;
+        case token_types::expand: {
+            expression_tree& own = static_cast<token_expand*>(token)->get_tree();
+            fold(own, own.root(), mode);
+            return;
+        }
+        case token_types::literal: {
+            auto const* literal = static_cast<token_literal const*>(token);
+            attempt([&] {
+                node.data() = mCompiler.new_value(
+                    mInstance.get_string_literal(literal->get_literal(), literal->get_suffix()));
+            });
+            return;
+        }
+        case token_types::array: fold_array(node, mode); return;
+        case token_types::parallel:
+            for (expression_tree& element : static_cast<token_parallel*>(token)->get_list()) refold(element, mode);
+            return;
+        case token_types::signal: break;
+        default: fold_generic(tree, node, mode); return;
+    }
+
+    switch (static_cast<token_signal const*>(token)->get_signal()) {
+        case signal_types::dot: fold_dot(tree, node); return;
+        case signal_types::assign:
+            if (token_of(node.left()) == nullptr || token_of(node.right()) == nullptr)
+                throw compile_error("Wrong grammar for assign expression.");
+            fold(tree, node.left(), mode);
+            fold(tree, node.right(), mode);
+            return;
+        case signal_types::choice: fold_choice(tree, node, mode); return;
+        case signal_types::call: fold_call(tree, node, mode); return;
+        case signal_types::new_op:
+            if (token_of(node.left()) != nullptr) throw compile_error("Wrong grammar for new expression.");
+            return;
+        case signal_types::gcnew_op:
+            if (token_of(node.left()) != nullptr) throw compile_error("Wrong grammar for gcnew expression.");
+            fold(tree, node.right(), mode);
+            return;
+        case signal_types::arrow:
+            if (token_of(node.left()) == nullptr || !holds(node.right(), token_types::id))
+                throw compile_error("Wrong grammar for arrow expression.");
+            fold(tree, node.left(), mode);
+            return;
+        default: fold_generic(tree, node, mode); return;
+    }
+}
+
+void folder::fold_identifier(iterator node, optm_type mode) {
+    auto const* id = static_cast<token_id const*>(node.data());
+    tn_impl::any value = mInstance.storage.get_var_optimizable(id->get_id());
+    if (!value.usable() || value.protect_level() < 1) return;
+    if (mode == optm_type::whole && is_namespace_being_defined(value)) return;
+    node.data() = mCompiler.new_value(value);
+}
+
+void folder::fold_dot(expression_tree& tree, iterator node) {
+    expression_tree const original(node.left());
+    fold(tree, node.left(), optm_type::dot_left);
+    if (!holds(node.right(), token_types::id)) throw compile_error("Wrong grammar for dot expression.");
+    if (!holds(node.left(), token_types::value)) return;
+    bool const folded = attempt([&] {
+        tn_impl::any member = mInstance.parse_dot(value_at(node.left()), node.right().data());
+        if (member.usable() && member.protect_level() >= 1) node.data() = mCompiler.new_value(member);
+    });
+    if (!folded && !original.empty()) tree.merge(node.left(), original);
+}
+
+void folder::fold_choice(expression_tree& tree, iterator node, optm_type mode) {
+    if (!holds_signal(node.right(), signal_types::pair)) throw compile_error("Wrong grammar for choice expression.");
+    fold(tree, node.left(), mode);
+    iterator branches = node.right();
+    fold(tree, branches.left(), mode);
+    fold(tree, branches.right(), mode);
+    if (!holds(node.left(), token_types::value)) return;
+    tn_impl::any const& condition = value_at(node.left());
+    if (condition.type() != typeid(bool)) throw compile_error("Choice condition must be boolean.");
+    bool const chosen = condition.const_val<bool>();
+    iterator pair = tree.reserve_right(node);
+    if (chosen)
+        tree.reserve_left(pair);
+    else
+        tree.reserve_right(pair);
+}
+
+void folder::fold_call(expression_tree& tree, iterator node, optm_type mode) {
+    fold(tree, node.left(), mode);
+    fold(tree, node.right(), mode);
+    if (token_of(node.left()) == nullptr || !holds(node.right(), token_types::arglist))
+        throw compile_error("Wrong syntax for function call.");
+    if (!holds(node.left(), token_types::value)) return;
+
+    tn_impl::any const& callee = value_at(node.left());
+    tn_impl::any object;
+    bool bound = false;
+    tn_impl::any function_value = callee;
+    if (callee.type() == typeid(object_method)) {
+        object_method const& method = callee.const_val<object_method>();
+        if (!method.is_constant) return;
+        object = method.object;
+        function_value = method.callable;
+        bound = true;
+    }
+    if (function_value.type() != typeid(callable)) return;
+    callable const& function = function_value.const_val<callable>();
+    if (!bound && function.kind() != callable::types::request_fold) return;
+
+    tree_list const& arguments = static_cast<token_arglist*>(node.right().data())->get_list();
+    for (expression_tree const& argument : arguments) {
+        iterator root = argument.root();
+        if (holds(root, token_types::expand)) root = static_cast<token_expand*>(root.data())->get_tree().root();
+        if (!compiler_type::optimizable(root)) return;
+    }
+    attempt([&] {
+        std::vector<tn_impl::any> values;
+        values.reserve(arguments.size() + (bound ? 1 : 0));
+        if (bound) values.push_back(object);
+        for (expression_tree const& argument : arguments) {
+            iterator root = argument.root();
+            if (holds(root, token_types::expand)) {
+                tn_impl::any const expanded = evaluate(static_cast<token_expand*>(root.data())->get_tree().root());
+                for (tn_impl::any const& element : expanded.const_val<array_type>()) values.push_back(lvalue(element));
+            } else {
+                values.push_back(lvalue(evaluate(root)));
+            }
+        }
+        node.data() = mCompiler.new_value(function.call(values));
+    });
+}
+
+void folder::fold_array(iterator node, optm_type mode) {
+    tree_list& elements = static_cast<token_array*>(node.data())->get_list();
+    // The tree that stands for each element: an expansion's own tree, else the element.
+    auto target = [](expression_tree& element) -> expression_tree& {
+        if (holds(element.root(), token_types::expand))
+            return static_cast<token_expand*>(element.root().data())->get_tree();
+        return element;
+    };
+    for (expression_tree& element : elements) refold(target(element), mode);
+    for (expression_tree& element : elements)
+        if (!constant_root(target(element))) return;
+    attempt([&] {
+        array_type values;
+        for (expression_tree& element : elements) {
+            if (holds(element.root(), token_types::expand)) {
+                tn_impl::any const expanded = evaluate(target(element).root());
+                for (tn_impl::any const& item : expanded.const_val<array_type>()) values.push_back(copy(item));
+            } else {
+                values.push_back(copy(evaluate(element.root())));
+            }
+        }
+        for (tn_impl::any const& value : values) mCompiler.add_to_pool(value);
+        node.data() = mCompiler.new_value(tn_impl::any::make<array_type>(std::move(values)));
+    });
+}
+
+void folder::fold_generic(expression_tree& tree, iterator node, optm_type mode) {
+    fold(tree, node.left(), mode);
+    fold(tree, node.right(), mode);
+    token_base const* token = node.data();
+    if (token->get_type() == token_types::signal && writes_operand(static_cast<token_signal const*>(token)->get_signal()))
+        return;
+    iterator const left = node.left();
+    iterator const right = node.right();
+    if (!left.usable() || !right.usable()) return;
+    if (left.data() != nullptr && !holds(left, token_types::value)) return;
+    if (right.data() != nullptr && !holds(right, token_types::value)) return;
+    attempt([&] {
+        token_value* folded = mCompiler.new_value(evaluate(node));
+        tree.erase_left(node);
+        tree.erase_right(node);
+        node.data() = folded;
+    });
+}
+}  // namespace
+
+bool compiler_type::optimizable(iterator const& node) {
+    if (!node.usable()) return false;
+    token_base const* token = node.data();
+    return token == nullptr || token->get_type() == token_types::value;
+}
+
+void compiler_type::opt_expr(expression_tree& tree, iterator node, optm_type mode) {
+    // Without a program instance there is nothing to evaluate with.
+    if (context == nullptr || context->instance == nullptr) return;
+    folder(*this, *context->instance).fold(tree, node, mode);
+}
+}  // namespace tn

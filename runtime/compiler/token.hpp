@@ -1,0 +1,253 @@
+#pragma once
+// Tokens: what the scanner makes of source text and what expression trees
+// hold. Every token is allocated through token_base's own operator new and so
+// enters the process-wide registry token_base::gc, which owns it; lines,
+// bracket lists and trees only point at tokens, and one token may be pointed
+// at from several places.
+#include <cstddef>
+#include <deque>
+#include <iosfwd>
+#include <string>
+
+#include "compiler/expression_value.hpp"
+#include "compiler/tables.hpp"
+#include "compiler/tree.hpp"
+#include "instance/garbage_collector.hpp"
+#include "value/any.hpp"
+#include "value/domain.hpp"
+
+namespace tn {
+// The kind numbers get_type returns; fixed, code dispatches on them.
+struct token_types {
+    enum kind : int {
+        endline = 1,
+        action = 2,
+        signal = 3,
+        id = 4,
+        vargs = 5,
+        expand = 6,
+        value = 7,
+        literal = 8,
+        sblist = 9,
+        mblist = 10,
+        lblist = 11,
+        expr = 12,
+        arglist = 13,
+        array = 14,
+        parallel = 15,
+    };
+};
+
+class token_base {
+public:
+    token_base() noexcept = default;
+    token_base(token_base const&) = default;
+    token_base& operator=(token_base const&) = default;
+    virtual ~token_base() = default;
+
+    virtual int get_type() const = 0;
+    virtual std::size_t get_line_num() const { return mLineNum; }
+    // Writes the token's text. True when the text is complete, so the tree
+    // text of a node holding it leaves out the node's subtrees.
+    virtual bool dump(std::ostream& out) const = 0;
+
+    void set_line_num(std::size_t line) noexcept { mLineNum = line; }
+
+    // Allocation registers the token in gc; deleting it takes it out again.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
+
+    static garbage_collector<token_base> gc;
+
+private:
+    std::size_t mLineNum = 1;
+};
+
+using token_line = std::deque<token_base*>;
+using expression_tree = tree_type<token_base*>;
+using tree_list = std::deque<expression_tree>;
+
+class token_endline final : public token_base {
+public:
+    token_endline() noexcept = default;
+    explicit token_endline(std::size_t line) noexcept { set_line_num(line); }
+    int get_type() const override { return token_types::endline; }
+    bool dump(std::ostream& out) const override;
+};
+
+class token_action final : public token_base {
+public:
+    explicit token_action(action_types action) noexcept : mAction(action) {}
+    int get_type() const override { return token_types::action; }
+    bool dump(std::ostream& out) const override;
+    action_types get_action() const noexcept { return mAction; }
+
+private:
+    action_types mAction;
+};
+
+class token_signal final : public token_base {
+public:
+    // The refused code (error, from "|" and "..") raises compile_error "Unknown signal.".
+    explicit token_signal(signal_types signal);
+    int get_type() const override { return token_types::signal; }
+    bool dump(std::ostream& out) const override;
+    signal_types get_signal() const noexcept { return mSignal; }
+
+private:
+    signal_types mSignal;
+};
+
+class token_id final : public token_base {
+public:
+    explicit token_id(std::string const& name) : mId(name) {}
+    int get_type() const override { return token_types::id; }
+    bool dump(std::ostream& out) const override;
+    // The compiled reference; its lookup cache is updated through a const reference.
+    var_id const& get_id() const noexcept { return mId; }
+    std::string const& get_name() const noexcept { return mId.get_id(); }
+
+private:
+    var_id mId;
+};
+
+class token_vargs final : public token_base {
+public:
+    explicit token_vargs(std::string name) : mName(std::move(name)) {}
+    int get_type() const override { return token_types::vargs; }
+    bool dump(std::ostream& out) const override;
+    std::string const& get_id() const noexcept { return mName; }
+
+private:
+    std::string mName;
+};
+
+// Kinds that own one expression tree.
+class token_tree_holder : public token_base {
+public:
+    explicit token_tree_holder(expression_tree tree) : mTree(std::move(tree)) {}
+    expression_tree& get_tree() noexcept { return mTree; }
+    expression_tree const& get_tree() const noexcept { return mTree; }
+
+private:
+    expression_tree mTree;
+};
+
+class token_expand final : public token_tree_holder {
+public:
+    using token_tree_holder::token_tree_holder;
+    int get_type() const override { return token_types::expand; }
+    bool dump(std::ostream& out) const override;
+};
+
+class token_expr final : public token_tree_holder {
+public:
+    using token_tree_holder::token_tree_holder;
+    token_expr() : token_tree_holder(expression_tree()) {}
+    int get_type() const override { return token_types::expr; }
+    bool dump(std::ostream& out) const override;
+};
+
+class token_value final : public token_base {
+public:
+    explicit token_value(tn_impl::any value) noexcept : mValue(std::move(value)) {}
+    int get_type() const override { return token_types::value; }
+    bool dump(std::ostream& out) const override;
+    tn_impl::any& get_value() noexcept { return mValue; }
+    tn_impl::any const& get_value() const noexcept { return mValue; }
+
+    // Character -> the letter dump writes after a backslash for it.
+    static phmap::flat_hash_map<char, char> const escape_char;
+
+private:
+    tn_impl::any mValue;
+};
+
+class token_literal final : public token_base {
+public:
+    token_literal(std::string literal, std::string suffix)
+        : mLiteral(std::move(literal)), mSuffix(std::move(suffix)) {}
+    int get_type() const override { return token_types::literal; }
+    bool dump(std::ostream& out) const override;
+    std::string const& get_literal() const noexcept { return mLiteral; }
+    std::string const& get_suffix() const noexcept { return mSuffix; }
+    void set_suffix(std::string suffix) { mSuffix = std::move(suffix); }
+
+private:
+    std::string mLiteral;
+    std::string mSuffix;
+};
+
+// Kinds that hold the comma-separated runs of one outermost bracket pair.
+class token_bracket_list : public token_base {
+public:
+    using element_list = std::deque<token_line>;
+    explicit token_bracket_list(element_list elements) : mElements(std::move(elements)) {}
+    element_list& get_list() noexcept { return mElements; }
+    element_list const& get_list() const noexcept { return mElements; }
+
+private:
+    element_list mElements;
+};
+
+class token_sblist final : public token_bracket_list {
+public:
+    using token_bracket_list::token_bracket_list;
+    int get_type() const override { return token_types::sblist; }
+    bool dump(std::ostream& out) const override;
+};
+
+class token_mblist final : public token_bracket_list {
+public:
+    using token_bracket_list::token_bracket_list;
+    int get_type() const override { return token_types::mblist; }
+    bool dump(std::ostream& out) const override;
+};
+
+class token_lblist final : public token_bracket_list {
+public:
+    using token_bracket_list::token_bracket_list;
+    int get_type() const override { return token_types::lblist; }
+    bool dump(std::ostream& out) const override;
+};
+
+// Kinds that hold one tree per argument, element or parallel expression.
+class token_tree_list : public token_base {
+public:
+    explicit token_tree_list(tree_list trees) : mTrees(std::move(trees)) {}
+    tree_list& get_list() noexcept { return mTrees; }
+    tree_list const& get_list() const noexcept { return mTrees; }
+
+protected:
+    void dump_list(std::ostream& out) const;
+
+private:
+    tree_list mTrees;
+};
+
+class token_arglist final : public token_tree_list {
+public:
+    using token_tree_list::token_tree_list;
+    token_arglist() : token_tree_list(tree_list()) {}
+    int get_type() const override { return token_types::arglist; }
+    bool dump(std::ostream& out) const override;
+};
+
+class token_array final : public token_tree_list {
+public:
+    using token_tree_list::token_tree_list;
+    token_array() : token_tree_list(tree_list()) {}
+    int get_type() const override { return token_types::array; }
+    bool dump(std::ostream& out) const override;
+};
+
+class token_parallel final : public token_tree_list {
+public:
+    using token_tree_list::token_tree_list;
+    int get_type() const override { return token_types::parallel; }
+    bool dump(std::ostream& out) const override;
+};
+
+// The text of the subtree at `it` (compiler_type::dump_expr).
+void dump_expression(expression_tree::iterator it, std::ostream& out);
+}  // namespace tn

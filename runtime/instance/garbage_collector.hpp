@@ -1,0 +1,36 @@
+#pragma once
+// A process-wide registry of heap objects of one family (tokens, statements,
+// grammar methods, module handles). The registry owns them: collecting frees
+// the memory of every registered object without running its destructor, so
+// objects that point at each other can go at once in any order.
+#include <cstddef>
+#include <new>
+
+#include "value/phmap.hpp"
+
+namespace tn {
+template <typename T>
+class garbage_collector {
+public:
+    garbage_collector() = default;
+    garbage_collector(garbage_collector const&) = delete;
+    garbage_collector& operator=(garbage_collector const&) = delete;
+    ~garbage_collector() { collect(); }
+
+    void insert(T* object) { mObjects.insert(object); }
+    // Forgets an object that is being freed by its own class.
+    void erase(T* object) noexcept { mObjects.erase(object); }
+    bool contains(T const* object) const noexcept { return mObjects.contains(const_cast<T*>(object)); }
+    std::size_t size() const noexcept { return mObjects.size(); }
+
+    // Releases the raw memory of every registered object and empties the
+    // set; the table keeps its capacity for reuse.
+    void collect() noexcept {
+        for (T* object : mObjects) ::operator delete(static_cast<void*>(object));
+        mObjects.clear();
+    }
+
+private:
+    phmap::flat_hash_set<T*> mObjects;
+};
+}  // namespace tn

@@ -1,0 +1,115 @@
+// Imports: packages and extension modules found along an import path, and
+// script or module files named by path. Every result is cached in the
+// compiler under its key, so a context and its sub-contexts load each key
+// once.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "compiler/compiler.hpp"
+#include "instance/context.hpp"
+#include "instance/extension.hpp"
+#include "instance/instance.hpp"
+#include "library/file_system.hpp"
+#include "value/error.hpp"
+
+namespace tn {
+namespace {
+// The directory entries of an import path; empty entries are kept.
+std::vector<std::string> split_path(std::string const& path) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    for (std::size_t colon; (colon = path.find(':', start)) != std::string::npos; start = colon + 1)
+        entries.push_back(path.substr(start, colon - start));
+    entries.push_back(path.substr(start));
+    return entries;
+}
+
+// The path names a file that opens for reading (a directory does not count).
+bool readable_file(std::string const& path) {
+    return std::ifstream(path, std::ios::in | std::ios::binary).is_open() && !tn_impl::file_system::is_dir(path);
+}
+
+// Marks a file as being imported for as long as its import runs; meeting it
+// again meanwhile is an import cycle.
+class running_import {
+public:
+    running_import(compiler_type& compiler, std::string const& file) : mRunning(compiler.imports_running), mFile(file) {
+        if (!mRunning.insert(mFile).second) throw runtime_error("Circular import of \"" + mFile + "\".");
+    }
+    running_import(running_import const&) = delete;
+    running_import& operator=(running_import const&) = delete;
+    ~running_import() { mRunning.erase(mFile); }
+
+private:
+    phmap::flat_hash_set<std::string>& mRunning;
+    std::string mFile;
+};
+
+// Points the compiler at another context while a file compiles there, and
+// back at the original one afterwards, also when the compile fails.
+class compiler_context_swap {
+public:
+    compiler_context_swap(compiler_type& compiler, std::shared_ptr<context_type> context)
+        : mCompiler(compiler), mSaved(std::exchange(compiler.context, std::move(context))) {}
+    compiler_context_swap(compiler_context_swap const&) = delete;
+    compiler_context_swap& operator=(compiler_context_swap const&) = delete;
+    ~compiler_context_swap() { mCompiler.context = std::move(mSaved); }
+
+private:
+    compiler_type& mCompiler;
+    std::shared_ptr<context_type> mSaved;
+};
+}  // namespace
+
+std::shared_ptr<context_type> instance_type::run_in_subcontext(std::string const& path, std::string const* tsym_file) {
+    compiler_type& compiler = *context->compiler;
+    running_import const running(compiler, path);
+    std::shared_ptr<context_type> sub = create_subcontext(context);
+    if (tsym_file != nullptr) compiler.import_tsym(path, *tsym_file);
+    {
+        compiler_context_swap const swap(compiler, sub);
+        sub->instance->compile(path);
+    }
+    sub->instance->interpret();
+    return sub;
+}
+
+std::shared_ptr<name_space> instance_type::import(std::string const& path, std::string const& name) {
+    auto& cache = context->compiler->import_cache;
+    for (std::string const& directory : split_path(path)) {
+        std::string const key = directory + "/" + name;
+        if (auto cached = cache.find(key); cached != cache.end()) return cached->second;
+
+        std::string const package = key + ".tnp";
+        if (readable_file(package)) {
+            std::string const tsym_file = key + ".tsym";
+            std::shared_ptr<context_type> const sub = run_in_subcontext(package, &tsym_file);
+            if (sub->package_name.empty()) throw runtime_error("Target file is not a package.");
+            if (sub->package_name != name) throw runtime_error("Package name is different from file name.");
+            std::shared_ptr<name_space> result = sub->instance->storage.get_namespace();
+            cache.emplace(key, result);
+            return result;
+        }
+        std::string const module = key + ".tne";
+        if (readable_file(module)) {
+            std::shared_ptr<name_space> result = std::make_shared<extension>(module);
+            cache.emplace(key, result);
+            return result;
+        }
+    }
+    throw fatal_error("No such file or directory.");
+}
+
+std::shared_ptr<name_space> instance_type::source_import(std::string const& path) {
+    auto& cache = context->compiler->import_cache;
+    if (auto cached = cache.find(path); cached != cache.end()) return cached->second;
+    std::shared_ptr<name_space> result;
+    if (tn_impl::file_system::is_exe(path))
+        result = std::make_shared<extension>(path);
+    else
+        result = run_in_subcontext(path, nullptr)->instance->storage.get_namespace();
+    cache.emplace(path, result);
+    return result;
+}
+}  // namespace tn

@@ -1,0 +1,101 @@
+#pragma once
+// A script function: an ordinary or variadic function made by a function
+// definition, or a lambda made by the rewriter. A callable value holds a
+// copy of it as its function object; calling the callable runs the call
+// strategy chosen when the function was built.
+//
+// The parameter names and the body never change after the function is
+// built, so copies share them. A call holds that shared code (and the
+// context) for as long as it runs: a body that reassigns the variable it was
+// called through destroys the callable's copy, not the code being run.
+//
+// The breakpoint flag, the display name and the declaring statement serve
+// the debugger build; they are declared in both runtime variants so that the
+// layout of a held function is the same in both.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interpreter/statement_base.hpp"
+#include "value/any.hpp"
+
+namespace tn {
+class statement_return;
+
+class function {
+public:
+    using strategy_type = tn_impl::any (*)(function const*, std::vector<tn_impl::any>&);
+
+    // The parameter names in call order (one name for a variadic function)
+    // and the body's statements; a lambda's body is one return statement
+    // whose tree is the lambda's expression.
+    struct code_type {
+        std::vector<std::string> parameters;
+        statement_list body;
+    };
+
+    // A function definition: call_vv when variadic, else call_rr.
+    static function defined(std::shared_ptr<context_type> context, std::vector<std::string> parameters,
+                            statement_list body, bool variadic);
+    // A lambda: call_vv when variadic, else call_rl with parameters ("self"
+    // included when the builder put it first), else call_el. `self` says the
+    // body names "self".
+    static function lambda(std::shared_ptr<context_type> context, std::vector<std::string> parameters,
+                           statement_return* body, bool variadic, bool self);
+
+    // The callable's entry.
+    tn_impl::any operator()(std::vector<tn_impl::any>& args) const { return mStrategy(this, args); }
+
+    // Makes the function a structure member (or not) whose first argument is
+    // bound to `name`: put in front of the parameters, or, for a variadic
+    // function, bound by the strategy. A parameter already named so raises
+    // "Overwrite the default argument \"<name>\"." and changes nothing.
+    void add_reserve_var(std::string const& name, bool is_member);
+
+    static tn_impl::any call_rr(function const* fn, std::vector<tn_impl::any>& args);
+    static tn_impl::any call_vv(function const* fn, std::vector<tn_impl::any>& args);
+    static tn_impl::any call_rl(function const* fn, std::vector<tn_impl::any>& args);
+    static tn_impl::any call_el(function const* fn, std::vector<tn_impl::any>& args);
+
+    std::shared_ptr<context_type> const& get_context() const noexcept { return mContext; }
+    std::vector<std::string> const& parameters() const noexcept { return mCode->parameters; }
+    statement_list const& body() const noexcept { return mCode->body; }
+    bool is_member() const noexcept { return mIsMember; }
+    bool is_variadic() const noexcept { return mIsVariadic; }
+    bool has_self() const noexcept { return mHasSelf; }
+    strategy_type strategy() const noexcept { return mStrategy; }
+
+    // Debugger build: gives the function its display name and declaring
+    // statement (the breakpoint flag stays clear).
+    void set_declaration(std::string name, statement_base* statement) {
+        display_name = std::move(name);
+        declaration = statement;
+    }
+
+private:
+    function(std::shared_ptr<context_type> context, std::vector<std::string> parameters, statement_list body,
+             bool variadic, bool self, strategy_type strategy);
+
+    std::shared_ptr<context_type> mContext;
+
+public:
+    // Set and cleared only by the debugger; copied with the function.
+    bool breakpoint = false;
+    // "function f(a, b)", "function f(a) override", "function [lambda](x)".
+    std::string display_name;
+    // The function statement, or a lambda's return statement.
+    statement_base* declaration = nullptr;
+
+private:
+    bool mIsMember = false;
+    bool mIsVariadic;
+    bool mHasSelf;
+    std::shared_ptr<code_type const> mCode;
+    strategy_type mStrategy;
+};
+
+// The script function a callable value runs, or null (a native binding, or
+// no callable at all).
+function const* script_function_of(tn_impl::any const& value) noexcept;
+function* script_function_of(callable& target) noexcept;
+}  // namespace tn
