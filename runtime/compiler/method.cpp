@@ -7,21 +7,9 @@
 namespace tn {
 garbage_collector<method_base> method_base::gc;
 
-void* method_base::operator new(std::size_t size) {
-    void* block = ::operator new(size);
-    try {
-        gc.insert(static_cast<method_base*>(block));
-    } catch (...) {
-        ::operator delete(block);
-        throw;
-    }
-    return block;
-}
+void* method_base::operator new(std::size_t size) { return gc.allocate(size); }
 
-void method_base::operator delete(void* block) noexcept {
-    gc.erase(static_cast<method_base*>(block));
-    ::operator delete(block);
-}
+void method_base::operator delete(void* block) noexcept { gc.release(block); }
 
 void method_base::preprocess(std::shared_ptr<context_type> const&, token_lines const&) {}
 

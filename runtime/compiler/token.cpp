@@ -8,21 +8,9 @@
 namespace tn {
 garbage_collector<token_base> token_base::gc;
 
-void* token_base::operator new(std::size_t size) {
-    void* block = ::operator new(size);
-    try {
-        gc.insert(static_cast<token_base*>(block));
-    } catch (...) {
-        ::operator delete(block);
-        throw;
-    }
-    return block;
-}
+void* token_base::operator new(std::size_t size) { return gc.allocate(size); }
 
-void token_base::operator delete(void* block) noexcept {
-    gc.erase(static_cast<token_base*>(block));
-    ::operator delete(block);
-}
+void token_base::operator delete(void* block) noexcept { gc.release(block); }
 
 token_signal::token_signal(signal_types signal) : mSignal(signal) {
     if (signal == signal_types::error) throw compile_error("Unknown signal.");

@@ -18,6 +18,23 @@ public:
     ~garbage_collector() { collect(); }
 
     void insert(T* object) { mObjects.insert(object); }
+
+    // The class-specific allocation of a registered family: a block enters
+    // the registry as it is made and leaves it when its class frees it.
+    void* allocate(std::size_t size) {
+        void* block = ::operator new(size);
+        try {
+            mObjects.insert(static_cast<T*>(block));
+        } catch (...) {
+            ::operator delete(block);
+            throw;
+        }
+        return block;
+    }
+    void release(void* block) noexcept {
+        mObjects.erase(static_cast<T*>(block));
+        ::operator delete(block);
+    }
     // Forgets an object that is being freed by its own class.
     void erase(T* object) noexcept { mObjects.erase(object); }
     bool contains(T const* object) const noexcept { return mObjects.contains(const_cast<T*>(object)); }

@@ -17,21 +17,9 @@ statement_base::statement_base(std::shared_ptr<context_type> context, token_base
 
 statement_base::~statement_base() = default;
 
-void* statement_base::operator new(std::size_t size) {
-    void* block = ::operator new(size);
-    try {
-        gc.insert(static_cast<statement_base*>(block));
-    } catch (...) {
-        ::operator delete(block);
-        throw;
-    }
-    return block;
-}
+void* statement_base::operator new(std::size_t size) { return gc.allocate(size); }
 
-void statement_base::operator delete(void* block) noexcept {
-    gc.erase(static_cast<statement_base*>(block));
-    ::operator delete(block);
-}
+void statement_base::operator delete(void* block) noexcept { gc.release(block); }
 
 void statement_base::dump(std::ostream& out) const { out << "<statement>\n"; }
 
