@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "instance/process_context.hpp"
+#include "library/file_system.hpp"
 #include "value/error.hpp"
 
 namespace tn {
@@ -27,14 +28,6 @@ std::string home_directory() {
     return home != nullptr ? home : "";
 }
 
-std::string current_directory() {
-    std::vector<char> buffer(256);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) throw runtime_error(std::strerror(errno));
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
 }  // namespace
 
 std::string process_path(std::string const& path) {
@@ -58,8 +51,8 @@ std::string get_import_path() {
 
 void prepend_import_path(std::string const& script_path, process_context* context) {
     if (script_path.empty()) return;
-    if (script_path[0] != '/') {
-        prepend_import_path(current_directory() + "/" + script_path, context);
+    if (!tn_impl::file_system::is_absolute_path(script_path)) {
+        prepend_import_path(tn_impl::file_system::get_current_dir() + "/" + script_path, context);
         return;
     }
     std::size_t const slash = script_path.rfind('/');
