@@ -65,9 +65,26 @@ void init() {
 }  // namespace iostream_tn_ext
 
 namespace charbuff_tn_ext {
-// The aliasing pointers keep the buffer alive for as long as a view exists.
-istream_ptr get_istream(charbuff_ptr& buffer) { return istream_ptr(buffer, buffer.get()); }
-ostream_ptr get_ostream(charbuff_ptr& buffer) { return ostream_ptr(buffer, buffer.get()); }
+namespace {
+// A view is a stream of its own over the buffer's characters and positions,
+// holding the buffer alive. Its state flags are its own: a read that reaches
+// the end must not make later writes through the output view fail.
+template <typename S>
+struct buffer_view {
+    explicit buffer_view(charbuff_ptr const& owner) : buffer(owner), stream(owner->rdbuf()) {}
+    charbuff_ptr buffer;
+    S stream;
+};
+
+template <typename S>
+std::shared_ptr<S> make_view(charbuff_ptr const& buffer) {
+    auto view = std::make_shared<buffer_view<S>>(buffer);
+    return std::shared_ptr<S>(view, &view->stream);
+}
+}  // namespace
+
+istream_ptr get_istream(charbuff_ptr& buffer) { return make_view<std::istream>(buffer); }
+ostream_ptr get_ostream(charbuff_ptr& buffer) { return make_view<std::ostream>(buffer); }
 std::string get_string(charbuff_ptr& buffer) { return buffer->str(); }
 
 void init() {

@@ -37,7 +37,8 @@ void setprecision(tn::numeric const& digits);
 
 namespace charbuff_tn_ext {
 void init();
-// Views sharing ownership of the buffer, so they may outlive its value.
+// Views sharing ownership of the buffer, so they may outlive its value. They
+// share its characters and positions but each has its own stream state.
 istream_ptr get_istream(charbuff_ptr& buffer);
 ostream_ptr get_ostream(charbuff_ptr& buffer);
 std::string get_string(charbuff_ptr& buffer);
