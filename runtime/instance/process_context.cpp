@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "instance/collect_garbage.hpp"
+#include "library/streams.hpp"
 
 namespace tn {
 process_context::process_context() {
@@ -45,6 +46,7 @@ void process_context::cleanup_context() {
 bool process_context::on_process_exit_default_handler(void* code) {
     // The interrupt event fires without an exit code: that ends with 0.
     int const status = code != nullptr ? *static_cast<int*>(code) : 0;
+    tn_impl::iostream_tn_ext::flush_file_streams();
     cleanup_context();
     collect_garbage();
     std::exit(status);

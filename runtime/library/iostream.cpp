@@ -2,6 +2,7 @@
 // output precision) and the members of character buffers.
 #include <fstream>
 #include <typeindex>
+#include <vector>
 
 #include "instance/process_context.hpp"
 #include "library/extensions.hpp"
@@ -20,14 +21,39 @@ constexpr unsigned int app_bit = mode_bits(std::ios_base::app);
 constexpr unsigned int binary_bit = mode_bits(std::ios_base::binary);
 
 any new_char_buff() { return any::make<charbuff_ptr>(std::make_shared<std::stringstream>()); }
+
+// The output file streams opened by scripts, for the flush at exit.
+std::vector<std::weak_ptr<std::ostream>>& open_file_streams() {
+    static std::vector<std::weak_ptr<std::ostream>> streams;
+    return streams;
+}
+
+any open_output(std::string const& path, std::ios_base::openmode mode) {
+    auto stream = std::make_shared<std::ofstream>(path, mode);
+    auto& streams = open_file_streams();
+    std::erase_if(streams, [](std::weak_ptr<std::ostream> const& s) { return s.expired(); });
+    streams.push_back(stream);
+    return any::make<ostream_ptr>(std::move(stream));
+}
 }  // namespace
+
+void flush_file_streams() noexcept {
+    for (auto const& weak : open_file_streams()) {
+        if (auto stream = weak.lock()) {
+            try {
+                stream->flush();
+            } catch (...) {
+            }
+        }
+    }
+}
 
 any fstream(std::string const& path, unsigned int mode) {
     auto const open_mode = static_cast<std::ios_base::openmode>(mode);
     if ((mode & in_bit) != 0)
         return any::make<istream_ptr>(std::make_shared<std::ifstream>(path, open_mode | std::ios_base::in));
     if ((mode & (out_bit | app_bit)) != 0)
-        return any::make<ostream_ptr>(std::make_shared<std::ofstream>(path, open_mode | std::ios_base::out));
+        return open_output(path, open_mode | std::ios_base::out);
     throw tn::lang_error("Unsupported openmode.");
 }
 

@@ -33,6 +33,10 @@ any ifstream(std::string const& path);
 any ofstream(std::string const& path);
 // Sets the significant digits of printed floating numbers for the process.
 void setprecision(tn::numeric const& digits);
+// Flushes every output file stream that is still open. The exit handler
+// calls it: a script that exits does not destroy the values holding its
+// streams, and their buffered output must not be lost.
+void flush_file_streams() noexcept;
 }  // namespace iostream_tn_ext
 
 namespace charbuff_tn_ext {

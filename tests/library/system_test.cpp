@@ -77,3 +77,22 @@ TEST(System, ExitWithoutAHostHandlerEndsTheProcess) {
 }
 }  // namespace
 }  // namespace library_test
+
+namespace library_test {
+namespace {
+// Output written to a file stream without a flush survives an exit: the
+// values holding the stream are never destroyed on that path.
+TEST(System, ExitFlushesOpenFileStreams) {
+    scratch_dir dir;
+    std::string const path = dir / "unflushed.txt";
+    int const status = in_child([&path] {
+        any const stream = call(iostream_ext, "ofstream", {any(path)});
+        *stream.const_val<std::shared_ptr<std::ostream>>() << "kept";
+        call(system_ext, "exit", {any(numeric(4))});
+        return 99;
+    });
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(read_file(path), "kept");
+}
+}  // namespace
+}  // namespace library_test
