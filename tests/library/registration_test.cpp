@@ -77,6 +77,8 @@ TEST(Registration, MembersInRegistrationOrder) {
           "is_directory", "mkdir", "mkdir_p", "chmod", "chmod_r"}},
         {path_type_ext, {"unknown", "fifo", "sock", "chr", "dir", "blk", "reg", "lnk"}},
         {path_info_ext, {"name", "type"}},
+        {except_ext, {"what"}},
+        {context_ext, {"cmd_args"}},
     };
     for (Case const& c : cases) {
         std::vector<std::string> names;
@@ -85,7 +87,7 @@ TEST(Registration, MembersInRegistrationOrder) {
     }
     // Filled by later work; present and empty until then.
     for (ext_ptr const* ns : {&array_ext, &array_iterator_ext, &list_ext, &list_iterator_ext, &math_ext, &math_const_ext,
-                              &time_ext, &fiber_ext, &runtime_ext, &context_ext, &except_ext})
+                              &time_ext, &fiber_ext})
         EXPECT_EQ((*ns)->get_domain().size(), 0u);
 }
 
