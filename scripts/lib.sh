@@ -37,5 +37,17 @@ tn_build() {
     if [ ! -f "$TN_BUILD/CMakeCache.txt" ] || [ ! -f "$TN_BUILD/build.ninja" ]; then
         cmake -S "$TN_ROOT" -B "$TN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
     fi
-    cmake --build "$TN_BUILD" -j"$(nproc)"
+    # Arguments name targets to build; none builds everything.
+    local targets=()
+    local target
+    for target in "$@"; do targets+=(--target "$target"); done
+    cmake --build "$TN_BUILD" -j"$(nproc)" "${targets[@]}"
+}
+
+# The extension modules that have sources: codec, unicode, process, regex, curl.
+tn_module_targets() {
+    local dir
+    for dir in "$TN_ROOT"/modules/*/; do
+        [ -f "$dir/CMakeLists.txt" ] && basename "$dir"
+    done
 }
