@@ -1,11 +1,14 @@
 #include "compiler/compiler.hpp"
 
+#include "interpreter/struct_builder.hpp"
 #include "value/type.hpp"
 
 namespace tn {
 compiler_type::compiler_type(std::shared_ptr<context_type> context) : context(std::move(context)) {
     for (auto& [ancestor, descendants] : type_id::inherit_map) descendants.clear();
     type_id::inherit_map.clear();
+    struct_builder::mParentMap.clear();
+    struct_builder::mCount = 0;
 }
 
 void compiler_type::add_to_pool(tn_impl::any const& value) {

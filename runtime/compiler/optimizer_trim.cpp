@@ -10,6 +10,7 @@
 #include "compiler/compiler.hpp"
 #include "instance/context.hpp"
 #include "instance/instance.hpp"
+#include "interpreter/function_lambda.hpp"
 #include "value/error.hpp"
 #include "value/stack_guard.hpp"
 
@@ -96,10 +97,10 @@ std::vector<std::string> lambda_parameters(tree_list const& arguments, bool& var
 
 // The value of a lambda with the given parameters and body: a protected
 // callable over a script function whose body returns the body tree (bound to
-// itself when it uses "self"). Script functions are not part of this runtime
-// yet, so a lambda is refused while it is compiled.
-tn_impl::any lambda_value(compiler_type&, std::vector<std::string> const&, bool, bool, iterator, std::size_t) {
-    throw compile_error("Lambda expressions are not supported yet.");
+// itself when it uses "self").
+tn_impl::any lambda_value(compiler_type& compiler, std::vector<std::string> const& parameters, bool variadic,
+                          bool uses_self, iterator body, std::size_t line) {
+    return make_lambda(compiler.context, parameters, variadic, uses_self, body, line);
 }
 
 // The operands of a "," become one parallel list, which the node takes.

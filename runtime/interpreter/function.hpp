@@ -62,8 +62,6 @@ public:
     statement_list const& body() const noexcept { return mCode->body; }
     bool is_member() const noexcept { return mIsMember; }
     bool is_variadic() const noexcept { return mIsVariadic; }
-    bool has_self() const noexcept { return mHasSelf; }
-    strategy_type strategy() const noexcept { return mStrategy; }
 
     // Debugger build: gives the function its display name and declaring
     // statement (the breakpoint flag stays clear).
@@ -94,8 +92,11 @@ private:
     strategy_type mStrategy;
 };
 
-// The script function a callable value runs, or null (a native binding, or
-// no callable at all).
-function const* script_function_of(tn_impl::any const& value) noexcept;
-function* script_function_of(callable& target) noexcept;
+// The parameter names joined by ", ", as display names list them.
+std::string join_parameters(std::vector<std::string> const& names);
+
+// The script function that a callable value runs, or null for a native
+// binding or a value that is no callable. The function may be changed only
+// in its breakpoint flag.
+function* script_function_of(tn_impl::any const& value) noexcept;
 }  // namespace tn

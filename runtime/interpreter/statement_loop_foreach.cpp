@@ -103,15 +103,16 @@ void foreach_helper<tn_impl::hash_map_type, tn_impl::pair_type>(std::shared_ptr<
 
 // Each number from begin while it stays below end, as a new number value.
 // As when a range is printed: a step that does not move towards end gives no
-// pass, and the walk ends where the next number would not move (a floating
-// step too small for it) or wraps (an integer sum past the 64-bit range).
+// pass, nor does one too small to move begin (a floating step), and the walk
+// ends where the next number would not move or wraps (an integer sum past
+// the 64-bit range).
 template <>
 void foreach_helper<range_type, numeric>(std::shared_ptr<context_type> const& context, var_id const& name,
                                          tn_impl::any const& target, statement_list const& body) {
     range_type const range = target.const_val<range_type>();
     if (range.begin == range.end) return;
     run_foreach(*context, name, body, [&range](auto&& pass) {
-        if (range.step <= numeric(0)) return;
+        if (range.step <= numeric(0) || range.begin + range.step == range.begin) return;
         for (numeric current = range.begin; current < range.end;) {
             if (!pass(tn_impl::any(current))) return;
             numeric const next = current + range.step;

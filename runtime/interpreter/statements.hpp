@@ -6,3 +6,4 @@
 #include "interpreter/statement_exception.hpp"
 #include "interpreter/statement_expression.hpp"
 #include "interpreter/statement_jump.hpp"
+#include "interpreter/statement_loop.hpp"

@@ -1,8 +1,14 @@
 #pragma once
 // An instance of a script structure type: a named, typed set of members in
-// a storage of its own. Only what member access and typeid need is here;
-// the structure runtime completes it (the special members "initialize",
-// "duplicate", "finalize", "equal" and "to_string", and the parent link).
+// a storage of its own. Five member names mean something to the runtime:
+// "initialize" runs after construction, "duplicate" after a copy,
+// "finalize" before destruction, "equal" decides equality and "to_string"
+// gives the text form. A derived instance holds its parent instance as the
+// member "parent" and shares the inherited members' values with it.
+//
+// A view is a second structure object over the members of an instance, made
+// only to pass the instance to its own special members: it never finalizes
+// and never consults "equal".
 #include <memory>
 #include <string>
 
@@ -14,16 +20,29 @@ namespace tn {
 class structure {
 public:
     // A new instance whose members are a copy of the given storage (the
-    // values are shared).
-    structure(type_id const& id, std::string name, domain_type const& members)
-        : mName(std::move(name)), mMembers(std::make_shared<domain_type>(members)), mTypeId(id) {}
-    // An independent copy: every member is copied.
-    structure(structure const& other)
-        : mName(other.mName), mMembers(std::make_shared<domain_type>()), mTypeId(other.mTypeId) {
-        domain_type const& source = *other.mMembers;
-        for (auto const& [member, slot] : source) mMembers->add_var(member, copy(source.get_slot(slot)));
-    }
+    // values are shared); runs "initialize" with a view of it.
+    structure(type_id const& id, std::string name, domain_type const& members);
+    // A view of the instance (what making a value from a structure pointer
+    // gives); runs nothing.
+    explicit structure(structure const* instance);
+    // A copy of an instance: the parent is copied first (its "duplicate"
+    // runs first), inherited members follow the copied parent, the others
+    // are copied; then "duplicate" runs with views of the copy and the
+    // original.
+    structure(structure const& other);
     structure& operator=(structure const&) = delete;
+    // Runs "finalize" for an instance (not a view). An error it raises is
+    // written to standard error and dropped.
+    ~structure();
+
+    // Different structure types are never equal; otherwise "equal" decides
+    // when this is an instance that has it, else every member except
+    // "parent" must compare equal.
+    bool operator==(structure const& other) const;
+
+    // The result of "to_string" when it is a function, else
+    // "[tn::structure_<name>]".
+    std::string to_string() const;
 
     // The slot of a member through the reference's cache; a missing member
     // raises "Struct \"<name>\" have no member called \"<member>\".".
@@ -35,6 +54,10 @@ public:
     bool is_view() const noexcept { return mIsView; }
 
 private:
+    // The member's value when the members have the name, else null.
+    tn_impl::any const* find_member(std::string const& name) const;
+    tn_impl::any view() const;
+
     bool mIsView = false;
     std::string mName;
     std::shared_ptr<domain_type> mMembers;
@@ -46,9 +69,7 @@ namespace tn_impl {
 template <>
 struct kind_traits<tn::structure> : default_traits<tn::structure> {
     static constexpr char const* script_name = "tn::structure";
-    static bool equal(void const* self, void const* other, tn::structure const&, tn::structure const&) {
-        return self == other;
-    }
-    static std::string to_string(tn::structure const& value) { return "[tn::structure_" + value.name() + "]"; }
+    static bool equal(void const*, void const*, tn::structure const& a, tn::structure const& b) { return a == b; }
+    static std::string to_string(tn::structure const& value) { return value.to_string(); }
 };
 }  // namespace tn_impl

@@ -109,12 +109,16 @@ bool domain_type::exist(std::string const& name) const noexcept {
     return mIndex.contains(name);
 }
 
-void domain_type::clear() noexcept {
+void domain_type::release_values() noexcept {
     // Erasing entry by entry keeps the index's capacity (clear() may free a
     // large table).
     absl::erase_if(mIndex, [](auto const&) { return true; });
     while (!mSlots.empty()) mSlots.pop_back();
     mReplace = false;
+}
+
+void domain_type::clear() noexcept {
+    release_values();
     // A reference cached before the clear must not reach a slot index that
     // now belongs to another name (or to nothing): give the storage a new
     // identity when any reference still holds the old one.

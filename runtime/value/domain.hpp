@@ -87,6 +87,10 @@ public:
     // Empties the storage, keeping its capacity. References cached before
     // the clear resolve again by name.
     void clear() noexcept;
+    // Empties a storage that is destroyed next (a scope being closed): as
+    // clear(), but the identity stays, since no reference can reach the
+    // storage once it is gone.
+    void release_values() noexcept;
 
     // Set after each loop pass so a declaration that runs again rebinds.
     void reenter() noexcept { mReplace = true; }

@@ -26,7 +26,7 @@ void domain_manager::throw_exist(std::string const& name) {
 
 void domain_manager::remove_domain() {
     domain_stack& stack = active();
-    stack.top().clear();
+    stack.top().release_values();
     stack.pop();
 }
 

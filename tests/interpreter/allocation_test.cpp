@@ -9,9 +9,8 @@
 #include "evaluator_support.hpp"
 #include "value/ext.hpp"
 
-namespace {
+// Read by the other allocation tests of this program as well.
 std::size_t allocations = 0;
-}  // namespace
 
 // Every allocation of this test program passes through here and is counted.
 void* operator new(std::size_t size) {

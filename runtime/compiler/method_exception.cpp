@@ -1,0 +1,40 @@
+#include "compiler/method_exception.hpp"
+
+#include "compiler/method_support.hpp"
+#include "interpreter/statement_exception.hpp"
+
+namespace tn {
+using namespace method_support;
+
+int method_try::get_target_type() const { return statement_types::try_; }
+
+statement_base* method_try::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
+    statement_list try_body;
+    statement_list catch_body;
+    std::string const* catch_name = nullptr;
+    for (statement_base* statement : translate_body(context, lines)) {
+        if (statement->get_type() == statement_types::catch_) {
+            // A later catch line renames; its statements join the handler.
+            catch_name = &static_cast<statement_catch const*>(statement)->get_name();
+        } else {
+            (catch_name == nullptr ? try_body : catch_body).push_back(statement);
+        }
+    }
+    if (catch_name == nullptr) throw compile_error("Wrong grammar for try statement, expect catch statement.");
+    return new statement_try(*catch_name, std::move(try_body), std::move(catch_body), context, header_token(lines));
+}
+
+int method_catch::get_target_type() const { return statement_types::catch_; }
+
+statement_base* method_catch::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
+    std::string const& name =
+        identifier_name(required_root(lines, 1), "Wrong grammar for catch statement, expect <id>");
+    return new statement_catch(name, context, header_token(lines));
+}
+
+int method_throw::get_target_type() const { return statement_types::throw_; }
+
+statement_base* method_throw::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
+    return new statement_throw(expression_at(lines, 1), context, header_token(lines));
+}
+}  // namespace tn
