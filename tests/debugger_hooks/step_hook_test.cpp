@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/compiler.hpp"
@@ -14,6 +15,7 @@
 #include "instance/instance.hpp"
 #include "instance/process_context.hpp"
 #include "interpreter/debugger_hooks.hpp"
+#include "interpreter/function.hpp"
 #include "interpreter/statement_runner.hpp"
 #include "interpreter/statements.hpp"
 #include "value/value.hpp"
@@ -33,7 +35,14 @@ void tn_debugger_step_callback(tn::statement_base* statement) {
     steps.push_back(std::to_string(statement->get_type()) + "@" + std::to_string(statement->get_line_num()));
     if (on_step) on_step(statement);
 }
-void tn_debugger_func_breakpoint(std::string const&, tn_impl::any const&) {}
+// The definitions passed to the breakpoint hook, in order. The stub sets the
+// breakpoint flag of each, as the debugger does for a name with a breakpoint.
+std::vector<std::pair<std::string, tn_impl::any>> defined_functions;
+
+void tn_debugger_func_breakpoint(std::string const& name, tn_impl::any const& value) {
+    defined_functions.emplace_back(name, value);
+    if (tn::function* function = tn::script_function_of(value)) function->breakpoint = true;
+}
 void tn_debugger_func_callback(std::string const&, tn::statement_base*) {}
 
 namespace {
