@@ -17,6 +17,24 @@ bool is_operator_char(char32_t c) { return language_tables::signals.contains(c);
 
 [[noreturn]] void throw_from_bytes() { throw std::range_error("wstring_convert: from_bytes error"); }
 [[noreturn]] void throw_to_bytes() { throw std::range_error("wstring_convert: to_bytes error"); }
+
+using byte_iterator = std::deque<char>::const_iterator;
+
+// Decodes the bytes one character at a time: a byte below 0x80 stands for
+// itself; `multibyte` reads the rest of any other character from its lead
+// byte, advancing `at` no further than `end`.
+template <typename Multibyte>
+std::u32string decode(std::deque<char> const& bytes, Multibyte&& multibyte) {
+    std::u32string text;
+    text.reserve(bytes.size());
+    auto at = bytes.begin();
+    auto const end = bytes.end();
+    while (at != end) {
+        auto const lead = static_cast<unsigned char>(*at++);
+        text.push_back(lead < 0x80 ? char32_t(lead) : multibyte(lead, at, end));
+    }
+    return text;
+}
 }  // namespace
 
 std::u32string ascii::local2wide(std::deque<char> const& bytes) const {
@@ -36,16 +54,7 @@ std::string ascii::wide2local(std::u32string const& text) const {
 bool ascii::is_identifier(char32_t c) const { return is_ascii_word(c); }
 
 std::u32string utf8::local2wide(std::deque<char> const& bytes) const {
-    std::u32string text;
-    text.reserve(bytes.size());
-    auto at = bytes.begin();
-    auto const end = bytes.end();
-    while (at != end) {
-        auto lead = static_cast<unsigned char>(*at++);
-        if (lead < 0x80) {
-            text.push_back(lead);
-            continue;
-        }
+    return decode(bytes, [](unsigned char lead, byte_iterator& at, byte_iterator const end) {
         int trail;
         char32_t c;
         char32_t lowest;
@@ -65,9 +74,8 @@ std::u32string utf8::local2wide(std::deque<char> const& bytes) const {
             c = (c << 6) | (next & 0x3F);
         }
         if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) throw_from_bytes();
-        text.push_back(c);
-    }
-    return text;
+        return c;
+    });
 }
 
 std::string utf8::wide2local(std::u32string const& text) const {
@@ -103,21 +111,11 @@ bool utf8::is_identifier(char32_t c) const {
 }
 
 std::u32string gbk::local2wide(std::deque<char> const& bytes) const {
-    std::u32string text;
-    text.reserve(bytes.size());
-    auto at = bytes.begin();
-    auto const end = bytes.end();
-    while (at != end) {
-        auto lead = static_cast<unsigned char>(*at++);
-        if (lead < 0x80) {
-            text.push_back(lead);
-            continue;
-        }
+    return decode(bytes, [](unsigned char lead, byte_iterator& at, byte_iterator const end) {
         if (at == end) throw compile_error("Codecvt: Bad encoding.");
         auto trail = static_cast<unsigned char>(*at++);
-        text.push_back(static_cast<char32_t>(lead) << 8 | trail);
-    }
-    return text;
+        return static_cast<char32_t>(lead) << 8 | trail;
+    });
 }
 
 std::string gbk::wide2local(std::u32string const& text) const {

@@ -10,14 +10,6 @@
 namespace tn {
 using namespace method_support;
 
-namespace {
-// The source text of a line of the context's file; empty for a line it has
-// not recorded.
-std::string source_line(context_type const& context, std::size_t line) {
-    return line >= 1 && line <= context.file_buff.size() ? context.file_buff[line - 1] : std::string();
-}
-}  // namespace
-
 int method_if::get_target_type() const { return statement_types::if_; }
 
 statement_base* method_if::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {

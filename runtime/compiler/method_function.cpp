@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compiler/method_support.hpp"
+#include "compiler/tree_nodes.hpp"
 #include "interpreter/function.hpp"
 #include "interpreter/statement_function.hpp"
 #include "interpreter/statement_jump.hpp"
@@ -14,8 +15,6 @@ using namespace method_support;
 
 namespace {
 using iterator = expression_tree::iterator;
-
-token_base* token_of(iterator node) { return node.usable() ? node.data() : nullptr; }
 
 token_base* required(iterator node) {
     token_base* token = token_of(node);

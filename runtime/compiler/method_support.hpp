@@ -49,6 +49,13 @@ inline statement_list translate_body(std::shared_ptr<context_type> const& contex
     return statements;
 }
 
+// The source text of a line for an error's location; nothing for a line the
+// context has not recorded.
+inline std::string const& source_line(context_type const& context, std::size_t line) {
+    static std::string const none;
+    return line >= 1 && line <= context.file_buff.size() ? context.file_buff[line - 1] : none;
+}
+
 // The storage that holds the compile-time scopes.
 inline domain_manager& storage_of(std::shared_ptr<context_type> const& context) { return context->instance->storage; }
 }  // namespace tn::method_support

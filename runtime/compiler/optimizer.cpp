@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/compiler.hpp"
+#include "compiler/tree_nodes.hpp"
 #include "instance/context.hpp"
 #include "instance/instance.hpp"
 #include "value/callable.hpp"
@@ -21,19 +22,6 @@ namespace {
 using iterator = expression_tree::iterator;
 using optm_type = compiler_type::optm_type;
 using array_type = std::deque<tn_impl::any>;
-
-token_base* token_of(iterator node) { return node.usable() ? node.data() : nullptr; }
-
-bool holds(iterator node, int kind) {
-    token_base const* token = token_of(node);
-    return token != nullptr && token->get_type() == kind;
-}
-
-bool holds_signal(iterator node, signal_types signal) {
-    token_base const* token = token_of(node);
-    return token != nullptr && token->get_type() == token_types::signal &&
-           static_cast<token_signal const*>(token)->get_signal() == signal;
-}
 
 tn_impl::any const& value_at(iterator node) { return static_cast<token_value*>(node.data())->get_value(); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/compiler.hpp"
+#include "compiler/tree_nodes.hpp"
 #include "instance/context.hpp"
 #include "instance/instance.hpp"
 #include "interpreter/function_lambda.hpp"
@@ -18,19 +19,6 @@ namespace tn {
 namespace {
 using iterator = expression_tree::iterator;
 using trim_type = compiler_type::trim_type;
-
-token_base* token_of(iterator node) { return node.usable() ? node.data() : nullptr; }
-
-bool holds(iterator node, int kind) {
-    token_base const* token = token_of(node);
-    return token != nullptr && token->get_type() == kind;
-}
-
-bool holds_signal(iterator node, signal_types signal) {
-    token_base const* token = token_of(node);
-    return token != nullptr && token->get_type() == token_types::signal &&
-           static_cast<token_signal const*>(token)->get_signal() == signal;
-}
 
 // The program instance whose storage keeps the compile-time records; none
 // when the compiler works without one (front-end use alone).

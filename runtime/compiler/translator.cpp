@@ -5,6 +5,7 @@
 
 #include "compiler/compiler.hpp"
 #include "compiler/method.hpp"
+#include "compiler/method_support.hpp"
 #include "instance/context.hpp"
 #include "instance/instance.hpp"
 #include "interpreter/statement_base.hpp"
@@ -73,13 +74,6 @@ bool same_shape(token_base const* expected, token_base const* token) {
     return expected->get_type() != token_types::action ||
            static_cast<token_action const*>(expected)->get_action() ==
                static_cast<token_action const*>(token)->get_action();
-}
-
-// The source text of a line for an error's location; nothing for a line
-// the context has not recorded.
-std::string const& source_line(context_type const& context, std::size_t line) {
-    static std::string const none;
-    return line >= 1 && line <= context.file_buff.size() ? context.file_buff[line - 1] : none;
 }
 
 // Groups the line's brackets and turns the runs between its keywords into
@@ -218,7 +212,7 @@ void translator_type::translate(std::shared_ptr<context_type> const& context, st
         } catch (exception const&) {
             throw;
         } catch (std::exception const& error) {
-            throw exception(error_line, context->file_path, source_line(*context, error_line), error.what());
+            throw exception(error_line, context->file_path, method_support::source_line(*context, error_line), error.what());
         }
     }
     if (!open_blocks.empty()) throw compile_error("Lack of the \"end\" signal.");

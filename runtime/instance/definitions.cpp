@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "compiler/token.hpp"
+#include "compiler/tree_nodes.hpp"
 #include "instance/instance.hpp"
 #include "value/domain.hpp"
 #include "value/error.hpp"
@@ -14,8 +15,6 @@ using iterator = expression_tree::iterator;
 using array_type = std::deque<tn_impl::any>;
 
 // The token of a node; null for an absent node or one without a token.
-token_base* token_of(iterator node) { return node.usable() ? node.data() : nullptr; }
-
 bool is_signal(token_base const* token, signal_types signal) {
     return token != nullptr && token->get_type() == token_types::signal &&
            static_cast<token_signal const*>(token)->get_signal() == signal;

@@ -55,6 +55,14 @@ any store(any lhs, any content) {
     return lhs;
 }
 
+// A compound assignment: the operation's result, computed before the left
+// value changes, is stored through it.
+template <any (runtime_type::*Operation)(any const&, any const&)>
+any store_result(runtime_type& runtime, any lhs, any const& rhs) {
+    any result = (runtime.*Operation)(lhs, rhs);
+    return store(std::move(lhs), std::move(result));
+}
+
 // The type value held by an operand of new or gcnew.
 type_t const& constructible(any const& operand, char const* name) {
     type_t const* type = held<type_t>(operand);
@@ -131,33 +139,27 @@ any runtime_type::parse_dec(any const& lhs, any const& rhs) { return step(lhs, r
 any runtime_type::parse_asi(any lhs, any const& rhs) { return store(std::move(lhs), copy(rhs)); }
 
 any runtime_type::parse_addasi(any lhs, any const& rhs) {
-    any result = parse_add(lhs, rhs);
-    return store(std::move(lhs), std::move(result));
+    return store_result<&runtime_type::parse_add>(*this, std::move(lhs), rhs);
 }
 
 any runtime_type::parse_subasi(any lhs, any const& rhs) {
-    any result = parse_sub(lhs, rhs);
-    return store(std::move(lhs), std::move(result));
+    return store_result<&runtime_type::parse_sub>(*this, std::move(lhs), rhs);
 }
 
 any runtime_type::parse_mulasi(any lhs, any const& rhs) {
-    any result = parse_mul(lhs, rhs);
-    return store(std::move(lhs), std::move(result));
+    return store_result<&runtime_type::parse_mul>(*this, std::move(lhs), rhs);
 }
 
 any runtime_type::parse_divasi(any lhs, any const& rhs) {
-    any result = parse_div(lhs, rhs);
-    return store(std::move(lhs), std::move(result));
+    return store_result<&runtime_type::parse_div>(*this, std::move(lhs), rhs);
 }
 
 any runtime_type::parse_modasi(any lhs, any const& rhs) {
-    any result = parse_mod(lhs, rhs);
-    return store(std::move(lhs), std::move(result));
+    return store_result<&runtime_type::parse_mod>(*this, std::move(lhs), rhs);
 }
 
 any runtime_type::parse_powasi(any lhs, any const& rhs) {
-    any result = parse_pow(lhs, rhs);
-    return store(std::move(lhs), std::move(result));
+    return store_result<&runtime_type::parse_pow>(*this, std::move(lhs), rhs);
 }
 
 any runtime_type::parse_lnkasi(any& slot, any const& value) {

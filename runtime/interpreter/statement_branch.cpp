@@ -7,11 +7,6 @@
 
 namespace tn {
 namespace {
-// The condition read as a boolean; the value is released at once.
-bool condition_of(runtime_type& runtime, expression_tree const& condition) {
-    return runtime.parse_expr(condition.root(), false).const_val<bool>();
-}
-
 void run_scoped(context_type const& context, statement_list const& body, runtime_type& runtime) {
     scope_guard scope(context);
     run_statement_list(body, runtime);
@@ -25,7 +20,7 @@ void run_scoped(context_type const& context, statement_list const& body, runtime
 void statement_if::run_impl() {
     debugger_step();
     runtime_type& runtime = instance();
-    if (condition_of(runtime, mCondition)) run_scoped(*context, mBody, runtime);
+    if (read_condition(runtime, mCondition)) run_scoped(*context, mBody, runtime);
 }
 
 void statement_if::dump(std::ostream& out) const {
@@ -37,7 +32,7 @@ void statement_if::dump(std::ostream& out) const {
 void statement_ifelse::run_impl() {
     debugger_step();
     runtime_type& runtime = instance();
-    run_scoped(*context, condition_of(runtime, mCondition) ? mBody : mElseBody, runtime);
+    run_scoped(*context, read_condition(runtime, mCondition) ? mBody : mElseBody, runtime);
 }
 
 void statement_ifelse::dump(std::ostream& out) const {

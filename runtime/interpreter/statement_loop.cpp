@@ -12,11 +12,8 @@ void statement_while::run_impl() {
     runtime_type& runtime = instance();
     enter_loop(runtime);
     scope_guard scope(*context);
-    while (loop_condition(runtime, mCondition)) {
-        poll_interrupt();
-        if (!run_pass(mBody, runtime)) break;
-        end_pass(runtime);
-    }
+    while (read_condition(runtime, mCondition))
+        if (!next_pass(mBody, runtime)) break;
 }
 
 void statement_while::dump(std::ostream& out) const {
@@ -30,10 +27,7 @@ void statement_loop::run_impl() {
     runtime_type& runtime = instance();
     enter_loop(runtime);
     scope_guard scope(*context);
-    for (;;) {
-        poll_interrupt();
-        if (!run_pass(mBody, runtime)) break;
-        end_pass(runtime);
+    while (next_pass(mBody, runtime)) {
     }
 }
 
@@ -48,11 +42,7 @@ void statement_loop_until::run_impl() {
     runtime_type& runtime = instance();
     enter_loop(runtime);
     scope_guard scope(*context);
-    for (;;) {
-        poll_interrupt();
-        if (!run_pass(mBody, runtime)) break;
-        end_pass(runtime);
-        if (loop_condition(runtime, mCondition)) break;
+    while (next_pass(mBody, runtime) && !read_condition(runtime, mCondition)) {
     }
 }
 
@@ -78,7 +68,7 @@ void statement_for::run_impl() {
     scope_guard inner(*context);
     for (;;) {
         poll_interrupt();
-        if (!loop_condition(runtime, mHeader[1])) break;
+        if (!read_condition(runtime, mHeader[1])) break;
         if (!run_pass(mBody, runtime)) break;
         runtime.parse_expr(mHeader[2].root(), false);
         end_pass(runtime);

@@ -35,9 +35,12 @@ inline bool run_pass(statement_list const& body, runtime_type& runtime) {
 // in the loop's innermost scope.
 inline void end_pass(runtime_type& runtime) { runtime.storage.reenter_domain(); }
 
-// A loop condition read as a boolean ("E0006" for any other type); the value
-// is released at once.
-inline bool loop_condition(runtime_type& runtime, expression_tree const& condition) {
-    return runtime.parse_expr(condition.root(), false).const_val<bool>();
+// A whole pass: the interrupt poll, the body, then the scope re-entered for
+// the next pass. False when the loop ends.
+inline bool next_pass(statement_list const& body, runtime_type& runtime) {
+    poll_interrupt();
+    if (!run_pass(body, runtime)) return false;
+    end_pass(runtime);
+    return true;
 }
 }  // namespace tn
