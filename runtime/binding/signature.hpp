@@ -69,25 +69,12 @@ template <typename C>
 struct tni_shared_pair : std::false_type {};
 
 // The numeric form: native numbers face scripts as tn::numeric.
+template <typename T, typename... Candidates>
+inline constexpr bool is_one_of = (std::is_same_v<T, Candidates> || ...);
+
 template <typename T>
 struct numeric_parameter {
-    using type = T;
-};
-template <>
-struct numeric_parameter<int> {
-    using type = tn::numeric;
-};
-template <>
-struct numeric_parameter<unsigned int> {
-    using type = tn::numeric;
-};
-template <>
-struct numeric_parameter<long> {
-    using type = tn::numeric;
-};
-template <>
-struct numeric_parameter<double> {
-    using type = tn::numeric;
+    using type = std::conditional_t<is_one_of<T, int, unsigned int, long, double>, tn::numeric, T>;
 };
 template <typename C>
 struct numeric_parameter<C&> {
@@ -96,23 +83,7 @@ struct numeric_parameter<C&> {
 
 template <typename T>
 struct numeric_result {
-    using type = T;
-};
-template <>
-struct numeric_result<int> {
-    using type = tn::numeric;
-};
-template <>
-struct numeric_result<unsigned int> {
-    using type = tn::numeric;
-};
-template <>
-struct numeric_result<unsigned long> {
-    using type = tn::numeric;
-};
-template <>
-struct numeric_result<double> {
-    using type = tn::numeric;
+    using type = std::conditional_t<is_one_of<T, int, unsigned int, unsigned long, double>, tn::numeric, T>;
 };
 
 template <typename Native>
