@@ -135,7 +135,7 @@ int method_return_no_value::get_target_type() const { return statement_types::re
 statement_base* method_return_no_value::translate(std::shared_ptr<context_type> const& context,
                                                   token_lines const& lines) {
     expression_tree null_tree;
-    null_tree.emplace_root_left(null_tree.root(), new token_value(tn_impl::any::make<pointer>(null_pointer)));
+    null_tree.emplace_root_left(null_tree.root(), new token_value(tn_impl::any::make_protect<pointer>(null_pointer)));
     return new statement_return(std::move(null_tree), context, header_token(lines));
 }
 }  // namespace tn

@@ -95,7 +95,7 @@ mapping<std::string, std::function<token_base*()>> const language_tables::reserv
                        tn_impl::any::make_constant<constant_values>(constant_values::local))); }},
     {"global", [] { return static_cast<token_base*>(new token_value(
                         tn_impl::any::make_constant<constant_values>(constant_values::global))); }},
-    {"null", [] { return static_cast<token_base*>(new token_value(tn_impl::any::make<pointer>(null_pointer))); }},
+    {"null", [] { return static_cast<token_base*>(new token_value(tn_impl::any::make_protect<pointer>(null_pointer))); }},
     {"true", [] { return static_cast<token_base*>(new token_value(tn_impl::any::make_constant<bool>(true))); }},
     {"false", [] { return static_cast<token_base*>(new token_value(tn_impl::any::make_constant<bool>(false))); }},
 };

@@ -67,7 +67,8 @@ TEST(LanguageTables, ReservedWordsMakeFreshTokens) {
     EXPECT_FALSE(value_of("false").const_val<bool>());
 
     any null_value = value_of("null");
-    EXPECT_EQ(null_value.protect_level(), 0);
+    // Protected like every literal, so a link to it cannot change it.
+    EXPECT_EQ(null_value.protect_level(), 1);
     EXPECT_TRUE(null_value.const_val<pointer>().is_null());
     EXPECT_NE(null_value.get_proxy(), value_of("null").get_proxy());
 }
