@@ -87,7 +87,8 @@ void method_import_as::preprocess(std::shared_ptr<context_type> const& context, 
     token_base* const alias = required_root(lines, 3);
     std::string const& name = identifier_name(alias, "Wrong grammar for import-as statement, expect <id> in alias.");
     any const value = get_namespace(context, expression_at(lines, 1).root());
-    context->compiler->add_to_pool(value);
+    // The alias shares the package's value as it is: pooling would protect
+    // it, and the package's own code must still be able to assign it.
     storage_of(context).add_var_no_return(static_cast<token_id const*>(alias)->get_id(), value);
     statement_import::binding_list bindings{{name, value}};
     put_pending(context, this, new statement_import(std::move(bindings), context, header_token(lines)));
