@@ -35,7 +35,12 @@ tn_install_missing() {
 
 tn_build() {
     if [ ! -f "$TN_BUILD/CMakeCache.txt" ] || [ ! -f "$TN_BUILD/build.ninja" ]; then
-        cmake -S "$TN_ROOT" -B "$TN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+        # ccache, where the machine has it, makes rebuilds of unchanged units cheap.
+        local launcher=()
+        if command -v ccache >/dev/null 2>&1; then
+            launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        fi
+        cmake -S "$TN_ROOT" -B "$TN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
     fi
     # Arguments name targets to build; none builds everything.
     local targets=()
