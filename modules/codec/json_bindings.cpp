@@ -1,0 +1,114 @@
+// The json namespace and json.value, the member namespace of JSON values.
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <memory>
+#include <string>
+
+#include "bindings.hpp"
+#include "binding/register.hpp"
+#include "json_convert.hpp"
+#include "json_value.hpp"
+#include "value/error.hpp"
+
+namespace tni_root_namespace::json {
+using tn_impl::any;
+using Json::Value;
+
+std::shared_ptr<tn::name_space> const& value_namespace() {
+    static std::shared_ptr<tn::name_space> const ns = std::make_shared<tn::name_space>();
+    return ns;
+}
+
+namespace {
+template <typename... Args>
+any make_value(Args&&... args) {
+    return any::make<Value>(std::forward<Args>(args)...);
+}
+
+// Parses all of the text; a syntax error is a script exception with the
+// reader's report.
+any parse(std::string const& text) {
+    any result = make_value();
+    std::unique_ptr<Json::CharReader> const reader(Json::CharReaderBuilder().newCharReader());
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &result.val<Value>(), &errors))
+        throw tn::lang_error(errors);
+    return result;
+}
+
+any parse_stream(std::shared_ptr<std::istream>& stream) {
+    any result = make_value();
+    std::string errors;
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), stream_of(stream), &result.val<Value>(), &errors))
+        throw tn::lang_error(errors);
+    return result;
+}
+
+std::string write(Value const& value) { return Json::writeString(Json::StreamWriterBuilder(), value); }
+
+void write_stream(Value const& value, std::shared_ptr<std::ostream>& stream) {
+    std::unique_ptr<Json::StreamWriter> const writer(Json::StreamWriterBuilder().newStreamWriter());
+    writer->write(value, &stream_of(stream));
+}
+
+any member_names(Value const& value) {
+    tn_impl::array_type names;
+    for (std::string& name : value.getMemberNames()) names.push_back(any(std::move(name)));
+    return any::make<tn_impl::array_type>(std::move(names));
+}
+
+void register_value_members(ns_ptr const& ns) {
+    add_pure(ns, "make_null", [] { return make_value(); });
+    add_pure(ns, "make_array", [] { return make_value(Json::arrayValue); });
+    add_pure(ns, "make_object", [] { return make_value(Json::objectValue); });
+    add_pure(ns, "make_int", [](int number) { return make_value(number); });
+    add_pure(ns, "make_uint", [](unsigned int number) { return make_value(number); });
+    add_pure(ns, "make_real", [](double number) { return make_value(number); });
+    add_pure(ns, "make_string", [](std::string const& text) { return make_value(text); });
+    add_pure(ns, "make_boolean", [](bool flag) { return make_value(flag); });
+    add_pure(ns, "as_int", &Value::asInt);
+    add_pure(ns, "as_uint", &Value::asUInt);
+    add_pure(ns, "as_real", &Value::asDouble);
+    add_pure(ns, "as_string", &Value::asString);
+    add_pure(ns, "as_boolean", &Value::asBool);
+    add_pure(ns, "is_int", &Value::isInt);
+    add_pure(ns, "is_uint", &Value::isUInt);
+    add_pure(ns, "is_real", &Value::isDouble);
+    add_pure(ns, "is_null", &Value::isNull);
+    add_pure(ns, "is_array", &Value::isArray);
+    add_pure(ns, "is_object", &Value::isObject);
+    add_pure(ns, "is_number", &Value::isNumeric);
+    add_pure(ns, "is_string", &Value::isString);
+    add_pure(ns, "is_boolean", &Value::isBool);
+    add_pure(ns, "arr_size", &Value::size);
+    add_pure(ns, "arr_empty", &Value::empty);
+    // The members that change the value are never run while compiling.
+    add_effect(ns, "arr_clear", &Value::clear);
+    add_effect(ns, "arr_resize", &Value::resize);
+    add_effect(ns, "arr_append", [](Value& array, Value const& element) { return Value(array.append(element)); });
+    add_pure(ns, "arr_get", [](Value const& array, int index) { return Value(array[index]); });
+    // The element is copied before the target slot is made, so a value may
+    // be stored into itself.
+    add_effect(ns, "arr_set", [](Value& array, int index, Value const& element) { array[index] = Value(element); });
+    add_pure(ns, "get_member", [](Value const& object, std::string const& name) { return Value(object[name]); });
+    add_effect(ns, "set_member",
+               [](Value& object, std::string const& name, Value const& member) { object[name] = Value(member); });
+    add_pure(ns, "has_member", [](Value const& object, std::string const& name) { return object.isMember(name); });
+    add_effect(ns, "remove_member", [](Value& object, std::string const& name) { object.removeMember(name); });
+    add_pure(ns, "get_member_names", &member_names);
+    add_effect(ns, "to_stream", &write_stream);
+}
+}  // namespace
+
+void register_json(ns_ptr const& root) {
+    ns_ptr const json = tni_namespace_impl::make_sub_namespace(root, "json");
+    tn_impl::add_namespace(json, "value", value_namespace());
+    register_value_members(value_namespace());
+    add_pure(json, "from_string", &parse);
+    add_effect(json, "from_stream", &parse_stream);
+    add_pure(json, "from_var", static_cast<Value (*)(any const&)>(&from_var));
+    add_pure(json, "to_string", &write);
+    add_pure(json, "to_var", static_cast<any (*)(Value const&)>(&to_var));
+}
+}  // namespace tni_root_namespace::json

@@ -1,0 +1,84 @@
+#include "json_convert.hpp"
+
+#include <string>
+#include <utility>
+
+#include "binding/result.hpp"
+#include "json_value.hpp"
+#include "value/error.hpp"
+#include "value/numeric.hpp"
+#include "value/pointer.hpp"
+
+namespace tni_root_namespace::json {
+namespace {
+using tn_impl::any;
+
+// Nesting deeper than the JSON reader allows ends in an error rather than in
+// a crash; it also stops a container that contains itself.
+constexpr int max_depth = 1000;
+
+void enter(int depth) {
+    if (depth > max_depth) throw tn::runtime_error("Stack overflow.");
+}
+
+Json::Value from_var(any const& value, int depth) {
+    enter(depth);
+    std::type_info const& type = value.type();
+    if (type == typeid(tn::pointer) && value.const_val<tn::pointer>().is_null()) return Json::Value();
+    if (type == typeid(tn::numeric)) {
+        tn::numeric const& number = value.const_val<tn::numeric>();
+        if (number.is_integer()) return Json::Value(static_cast<Json::Int64>(number.raw_integer()));
+        return Json::Value(static_cast<double>(number.as_float()));
+    }
+    if (type == typeid(std::string)) return Json::Value(value.const_val<std::string>());
+    if (type == typeid(bool)) return Json::Value(value.const_val<bool>());
+    if (type == typeid(tn_impl::array_type)) {
+        Json::Value array(Json::arrayValue);
+        for (any const& element : value.const_val<tn_impl::array_type>()) array.append(from_var(element, depth + 1));
+        return array;
+    }
+    if (type == typeid(tn_impl::hash_map_type)) {
+        Json::Value object(Json::objectValue);
+        for (auto const& [key, element] : value.const_val<tn_impl::hash_map_type>()) {
+            if (key.type() != typeid(std::string)) throw tn::lang_error("Only support string key in map.");
+            object[key.const_val<std::string>()] = from_var(element, depth + 1);
+        }
+        return object;
+    }
+    try {
+        return Json::Value(value.to_string());
+    } catch (qel::error const&) {
+        return Json::Value(tn_impl::cxx_demangle(type.name()));
+    }
+}
+
+any to_var(Json::Value const& value, int depth) {
+    enter(depth);
+    switch (value.type()) {
+        case Json::nullValue: return any::make<tn::pointer>();
+        case Json::intValue: return any(tn::numeric(value.asInt64()));
+        case Json::uintValue:
+            return any(tn_impl::native_to_script<unsigned long, tn::numeric>::convert(value.asUInt64()));
+        case Json::realValue: return any(tn::numeric(value.asDouble()));
+        case Json::stringValue: return any(value.asString());
+        case Json::booleanValue: return any(value.asBool());
+        case Json::arrayValue: {
+            tn_impl::array_type elements;
+            for (Json::Value const& element : value) elements.push_back(to_var(element, depth + 1));
+            return any::make<tn_impl::array_type>(std::move(elements));
+        }
+        case Json::objectValue: {
+            tn_impl::hash_map_type members;
+            for (auto member = value.begin(); member != value.end(); ++member)
+                members.emplace(any(member.name()), to_var(*member, depth + 1));
+            return any::make<tn_impl::hash_map_type>(std::move(members));
+        }
+    }
+    return any::make<tn::pointer>();
+}
+}  // namespace
+
+Json::Value from_var(tn_impl::any const& value) { return from_var(value, 0); }
+
+tn_impl::any to_var(Json::Value const& value) { return to_var(value, 0); }
+}  // namespace tni_root_namespace::json

@@ -1,0 +1,15 @@
+#pragma once
+// Conversions between script values and JSON values.
+#include <json/value.h>
+
+#include "value/any.hpp"
+
+namespace tni_root_namespace::json {
+// null, numbers (integers as 64-bit), strings, booleans, arrays and hash maps
+// with string keys (another key raises tn::lang_error "Only support string
+// key in map."); any other value becomes the string of its printed text.
+Json::Value from_var(tn_impl::any const& value);
+// The other way: null, numbers, strings, booleans, arrays, and objects as
+// hash maps with string keys; every value made is new.
+tn_impl::any to_var(Json::Value const& value);
+}  // namespace tni_root_namespace::json
