@@ -10,10 +10,9 @@
 
 namespace instance_test {
 namespace {
-// The golden files beside this source.
-std::string golden_path(char const* name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
-}
+// The golden files beside this source, which is the test's working
+// directory (__FILE__ may be a relative path when the compiler is cached).
+std::string golden_path(char const* name) { return (std::filesystem::path("golden") / name).string(); }
 
 std::string read_file(std::string const& path) {
     std::ifstream in(path, std::ios::binary);
