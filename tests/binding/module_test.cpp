@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -67,18 +68,38 @@ protected:
     tn::name_space target;
 };
 
-TEST_F(Module, ExportsOnlyTheEntryPoints) {
-    std::unique_ptr<FILE, int (*)(FILE*)> nm(popen("nm -D --defined-only '" TN_TEST_MODULE_PATH "'", "r"), pclose);
-    ASSERT_NE(nm, nullptr);
+// The dynamic symbols a shared library defines.
+std::set<std::string> exported_symbols(std::string const& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> nm(popen(("nm -D --defined-only '" + path + "'").c_str(), "r"), pclose);
     std::set<std::string> exported;
+    if (nm == nullptr) return exported;
     char line[1024];
     while (std::fgets(line, sizeof line, nm.get()) != nullptr) {
         std::string text(line);
         while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
         exported.insert(text.substr(text.rfind(' ') + 1));
     }
-    EXPECT_EQ(exported, (std::set<std::string>{"__TN_ABI_COMPATIBLE__", "__TN_EXTENSION_MAIN__",
-                                               "_Z17tn_extension_mainPN2tn10name_spaceE"}));
+    return exported;
+}
+
+// The test module and every extension module built in this tree.
+std::vector<std::string> module_files() {
+    std::vector<std::string> files{TN_TEST_MODULE_PATH};
+    std::string const built = TN_EXTENSION_MODULE_FILES;
+    for (std::size_t start = 0; start < built.size();) {
+        std::size_t const end = std::min(built.find(':', start), built.size());
+        files.push_back(built.substr(start, end - start));
+        start = end + 1;
+    }
+    return files;
+}
+
+TEST_F(Module, ExportsOnlyTheEntryPoints) {
+    for (std::string const& file : module_files()) {
+        EXPECT_EQ(exported_symbols(file), (std::set<std::string>{"__TN_ABI_COMPATIBLE__", "__TN_EXTENSION_MAIN__",
+                                                                 "_Z17tn_extension_mainPN2tn10name_spaceE"}))
+            << file;
+    }
     // The runtime's globals stay the module's own.
     EXPECT_EQ(dlsym(module.handle, "_ZN2tn15current_processE"), nullptr);
 }
