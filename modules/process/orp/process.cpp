@@ -1,0 +1,106 @@
+#include "orp/process.hpp"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "orp/error.hpp"
+
+namespace orp {
+process::member_holder::member_holder(orp_impl::process_info const& started)
+    : info(started), in_stream(started.stdin_fd), out_stream(started.stdout_fd), err_stream(started.stderr_fd) {}
+
+process::member_holder::~member_holder() {
+    orp_impl::close_process(info);
+    // A child that has already ended is reaped now; one still running is left alone.
+    if (exit_code < 0 && info.pid > 0) waitpid(info.pid, nullptr, WNOHANG);
+}
+
+process process::exec(std::string const& command) { return exec(command, {}); }
+
+process process::exec(std::string const& command, std::vector<std::string> const& argument_list) {
+    process_builder builder;
+    builder.command(command).arguments(argument_list);
+    orp_impl::process_info info;
+    orp_impl::create_process(builder.startup, info);
+    return process(info);
+}
+}  // namespace orp
+
+namespace orp_impl {
+namespace {
+enum class query { poll, block };
+
+// One waitid that leaves the child waitable; -1 with errno on failure.
+int peek(pid_t pid, query how, siginfo_t& state) {
+    state = {};
+    int const options = WEXITED | WSTOPPED | WNOWAIT | (how == query::poll ? WNOHANG : 0);
+    return waitid(P_PID, static_cast<id_t>(pid), &state, options);
+}
+
+bool is_final(siginfo_t const& state) {
+    return state.si_code == CLD_EXITED || state.si_code == CLD_KILLED || state.si_code == CLD_DUMPED;
+}
+
+int code_of(siginfo_t const& state) {
+    if (state.si_code == CLD_EXITED) return state.si_status;
+    if (state.si_code == CLD_STOPPED) return 128;
+    return 128 | (state.si_status & 0x7f);
+}
+
+// Keeps the final code and removes the child from the process table.
+void reap(orp::process::member_holder& child, siginfo_t const& state) {
+    child.exit_code = code_of(state);
+    while (waitpid(child.info.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+}  // namespace
+
+int wait_for(orp::process::member_holder& child, std::function<bool()> const& give_up) {
+    if (child.exit_code >= 0) return child.exit_code;
+    siginfo_t state;
+    while (peek(child.info.pid, query::block, state) < 0) {
+        if (errno != EINTR) return -1;
+        if (give_up && give_up()) return -1;
+    }
+    if (is_final(state)) reap(child, state);
+    return code_of(state);
+}
+
+bool process_exited(orp::process::member_holder& child) {
+    if (child.exit_code >= 0) return true;
+    siginfo_t state;
+    int result;
+    while ((result = peek(child.info.pid, query::poll, state)) < 0 && errno == EINTR) {
+    }
+    if (result == 0) {
+        if (is_final(state)) reap(child, state);
+        return state.si_code == CLD_STOPPED || is_final(state);
+    }
+    if (errno != ECHILD) orp::throw_ex<orp::runtime_error>("should not reach here");
+
+    // Not our child (any more): gone, unless the system reaps children by
+    // itself and the process is still there.
+    struct sigaction current = {};
+    if (sigaction(SIGCHLD, nullptr, &current) != 0) orp::throw_ex<orp::runtime_error>("should not reach here");
+    if (current.sa_handler != SIG_IGN) return true;
+    struct stat entry;
+    std::string const path = "/proc/" + std::to_string(child.info.pid);
+    return stat(path.c_str(), &entry) != 0 && errno == ENOENT;
+}
+
+void terminate_process(orp::process::member_holder const& child, bool force) {
+    if (child.exit_code >= 0 || child.info.pid <= 0) return;
+    kill(child.info.pid, force ? SIGKILL : SIGTERM);
+}
+
+void close_process(process_info& info) {
+    for (int* fd : {&info.stdin_fd, &info.stdout_fd, &info.stderr_fd}) {
+        if (*fd != -1) close(*fd);
+        *fd = -1;
+    }
+}
+}  // namespace orp_impl

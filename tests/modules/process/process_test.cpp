@@ -1,0 +1,177 @@
+// A started child: exit codes, waiting, signals and the pipe streams.
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "child_support.hpp"
+
+namespace {
+using namespace orp_test;
+using ProcessTest = child_test;
+
+TEST_F(ProcessTest, ExitCodes) {
+    struct row {
+        char const* script;
+        int code;
+    };
+    row const rows[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"kill -KILL $$", 137},
+        {"kill -TERM $$", 143},
+        {"ulimit -c 0; kill -SEGV $$", 139},
+    };
+    for (auto const& r : rows) {
+        auto child = start(shell(r.script));
+        EXPECT_EQ(orp_impl::wait_for(*child->members), r.code) << r.script;
+        // The final state is kept: asking again gives the same answers.
+        EXPECT_EQ(orp_impl::wait_for(*child->members), r.code) << r.script;
+        EXPECT_TRUE(orp_impl::process_exited(*child->members));
+    }
+}
+
+TEST_F(ProcessTest, HasExitedAndKill) {
+    auto child = start(shell("exec sleep 30"));
+    EXPECT_FALSE(orp_impl::process_exited(*child->members));
+    orp_impl::terminate_process(*child->members, false);
+    EXPECT_EQ(orp_impl::wait_for(*child->members), 143);
+    EXPECT_TRUE(orp_impl::process_exited(*child->members));
+    // The pid is no longer ours: killing again must not signal anyone.
+    orp_impl::terminate_process(*child->members, true);
+    EXPECT_EQ(orp_impl::wait_for(*child->members), 143);
+
+    auto forced = start(shell("exec sleep 30"));
+    orp_impl::terminate_process(*forced->members, true);
+    EXPECT_EQ(orp_impl::wait_for(*forced->members), 137);
+}
+
+TEST_F(ProcessTest, StopIsNotFinal) {
+    auto child = start(shell("exec sleep 30"));
+    kill(child->members->info.pid, SIGSTOP);
+    EXPECT_EQ(orp_impl::wait_for(*child->members), 128);
+    EXPECT_TRUE(orp_impl::process_exited(*child->members));
+    EXPECT_EQ(child->members->exit_code, -1);
+    orp_impl::terminate_process(*child->members, true);
+    kill(child->members->info.pid, SIGCONT);
+    // The stop may still be reported until the kill lands.
+    int code = orp_impl::wait_for(*child->members);
+    while (code == 128) code = orp_impl::wait_for(*child->members);
+    EXPECT_EQ(code, 137);
+}
+
+TEST_F(ProcessTest, UnknownChildIsMinusOne) {
+    orp_impl::process_info info;
+    info.pid = 1;  // never our child
+    orp::process stranger(info);
+    EXPECT_EQ(orp_impl::wait_for(*stranger.members), -1);
+    EXPECT_TRUE(orp_impl::process_exited(*stranger.members));
+}
+
+TEST_F(ProcessTest, OutputAndErrorStreams) {
+    auto child = start(shell("echo one; echo two >&2; echo three"));
+    auto& m = *child->members;
+    EXPECT_EQ(orp_impl::wait_for(m), 0);
+    // Everything written before the exit is still there.
+    std::string line;
+    ASSERT_TRUE(std::getline(m.out_stream, line));
+    EXPECT_EQ(line, "one");
+    EXPECT_EQ(read_all(m.out_stream), "three\n");
+    EXPECT_EQ(m.out_stream.get(), EOF);
+    EXPECT_TRUE(m.out_stream.eof());
+    EXPECT_EQ(read_all(m.err_stream), "two\n");
+}
+
+TEST_F(ProcessTest, PutBackSurvivesARefill) {
+    auto child = start(shell("head -c 1024 /dev/zero | tr '\\0' a; printf bcd"));
+    auto& out = child->members->out_stream;
+    std::string block(1024, '\0');
+    out.read(block.data(), 1024);
+    EXPECT_EQ(out.get(), 'b');
+    for (char expected : {'b', 'a', 'a'}) {
+        EXPECT_TRUE(out.unget());
+        EXPECT_EQ(out.peek(), expected);
+    }
+    EXPECT_EQ(read_all(out), "aabcd");
+    orp_impl::wait_for(*child->members);
+}
+
+TEST_F(ProcessTest, WriteToAnEndedChildFailsTheStream) {
+    auto child = start(shell("exit 0"));
+    EXPECT_EQ(orp_impl::wait_for(*child->members), 0);
+    auto& in = child->members->in_stream;
+    in << std::string(100000, 'x');
+    EXPECT_TRUE(in.bad() || in.fail());
+    // Still alive, with no SIGPIPE left pending.
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+TEST_F(ProcessTest, LargeWriteArrivesWhole) {
+    auto child = start(shell("wc -c"));
+    auto& m = *child->members;
+    std::thread writer([&] {
+        m.in_stream << std::string(1 << 20, 'y');
+        close(m.info.stdin_fd);  // let wc see the end
+        m.info.stdin_fd = -1;
+    });
+    std::string const counted = read_all(m.out_stream);
+    writer.join();
+    EXPECT_EQ(std::stoi(counted), 1 << 20);
+    orp_impl::wait_for(m);
+}
+
+TEST_F(ProcessTest, DroppedProcessLeavesItsChildRunning) {
+    pid_t pid;
+    {
+        auto child = start(shell("cat; sleep 0.2; exit 7"));
+        pid = child->members->info.pid;
+    }
+    // Still running, it reads the end of its input and goes on to its exit.
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+// SIGALRM without SA_RESTART interrupts blocking calls with EINTR.
+class interrupting_timer {
+public:
+    interrupting_timer() {
+        struct sigaction action = {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGALRM, &action, &mOld);
+        itimerval every = {{0, 20000}, {0, 20000}};
+        setitimer(ITIMER_REAL, &every, nullptr);
+    }
+    ~interrupting_timer() {
+        itimerval off = {};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &mOld, nullptr);
+    }
+
+private:
+    struct sigaction mOld;
+};
+
+TEST_F(ProcessTest, InterruptedReadAndWaitGoOn) {
+    interrupting_timer timer;
+    auto child = start(shell("sleep 0.2; echo late; sleep 0.2; exit 4"));
+    EXPECT_EQ(read_all(child->members->out_stream), "late\n");
+    EXPECT_EQ(orp_impl::wait_for(*child->members), 4);
+
+    auto waited = start(shell("sleep 0.2; exit 5"));
+    int interruptions = 0;
+    auto count = [&] { return ++interruptions > 100; };
+    EXPECT_EQ(orp_impl::wait_for(*waited->members, count), 5);
+    EXPECT_GT(interruptions, 0);
+    // A caller may give up on an interruption, and wait again later.
+    auto again = start(shell("sleep 0.2; exit 6"));
+    EXPECT_EQ(orp_impl::wait_for(*again->members, [] { return true; }), -1);
+    EXPECT_EQ(orp_impl::wait_for(*again->members), 6);
+}
+}  // namespace
