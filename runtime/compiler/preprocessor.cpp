@@ -1,15 +1,12 @@
 #include <cctype>
 #include <exception>
-#include <string_view>
 
+#include "compiler/command.hpp"
 #include "compiler/lexer.hpp"
 #include "instance/context.hpp"
 
 namespace tn {
 namespace {
-// The language standard this front end implements, as "@require" compares it.
-constexpr std::string_view language_standard = "251001";
-
 // Space, tab, vertical tab, form feed, carriage return; never a byte of 0x80 or more.
 bool is_blank(char c) {
     auto byte = static_cast<unsigned char>(c);
@@ -91,27 +88,7 @@ void compiler_type::preprocessor::obey_command(context_type const& context, toke
         in_block = false;
         return;
     }
-    auto colon = command_text.find(':');
-    std::string const word = command_text.substr(0, colon);
-    std::string const argument = colon == std::string::npos ? std::string() : command_text.substr(colon + 1);
-    auto fail = [&](std::string const& source, std::string const& message) {
-        throw exception(current_line, context.file_path, source, message);
-    };
-    if (word == "charset") {
-        if (argument == "ascii")
-            set = charset::ascii;
-        else if (argument == "utf8")
-            set = charset::utf8;
-        else if (argument == "gbk")
-            set = charset::gbk;
-        else
-            fail("@" + word + ": " + argument, "Unavailable encoding.");
-    } else if (word == "require") {
-        if (language_standard < argument)
-            fail("@" + word + ": " + argument, "Newer Language Standard required: " + argument + ", now on " +
-                                                   std::string(language_standard));
-    } else {
-        fail("@" + word + (argument.empty() ? "" : ": " + argument), "Wrong grammar for preprocessor command.");
-    }
+    tn::command_line const command(command_text);
+    if (!command.obey(set, current_line, context.file_path)) command.refuse(current_line, context.file_path);
 }
 }  // namespace tn

@@ -1,9 +1,8 @@
 #include "library/extensions.hpp"
 
-#include "library/context_ext.hpp"
 #include "library/except_ext.hpp"
 #include "library/member_visitor.hpp"
-#include "library/runtime_exception.hpp"
+#include "library/runtime_ext.hpp"
 #include "library/streams.hpp"
 #include "library/system.hpp"
 
@@ -21,8 +20,10 @@ void init_extensions() {
     istream_tn_ext::init();
     ostream_tn_ext::init();
     system_tn_ext::init();
-    runtime_tn_ext::init_exception();
-    context_tn_ext::init();
+    time_tn_ext::init();
+    // The runtime namespace's own members and the context namespace; the
+    // asynchronous calls are appended to the runtime namespace after them.
+    runtime_tn_ext::init();
     except_tn_ext::init();
 }
 }  // namespace tn_impl

@@ -78,7 +78,12 @@ TEST(Registration, MembersInRegistrationOrder) {
         {path_type_ext, {"unknown", "fifo", "sock", "chr", "dir", "blk", "reg", "lnk"}},
         {path_info_ext, {"name", "type"}},
         {except_ext, {"what"}},
-        {context_ext, {"cmd_args"}},
+        {runtime_ext,
+         {"time_type", "std_version", "get_sdk_path", "get_import_path", "info", "time", "local_time", "utc_time",
+          "delay", "exception", "hash", "build", "solve", "cmd_args", "import", "source_import", "argument_count",
+          "add_literal", "get_current_dir"}},
+        {context_ext, {"build", "solve", "cmd_args", "import", "source_import", "add_literal", "link_var", "unlink_var"}},
+        {time_ext, {"sec", "min", "hour", "wday", "mday", "yday", "mon", "year", "is_dst", "unixtime"}},
     };
     for (Case const& c : cases) {
         std::vector<std::string> names;
@@ -87,7 +92,7 @@ TEST(Registration, MembersInRegistrationOrder) {
     }
     // Filled by later work; present and empty until then.
     for (ext_ptr const* ns : {&array_ext, &array_iterator_ext, &list_ext, &list_iterator_ext, &math_ext, &math_const_ext,
-                              &time_ext, &fiber_ext})
+                              &fiber_ext})
         EXPECT_EQ((*ns)->get_domain().size(), 0u);
 }
 
@@ -102,7 +107,7 @@ TEST(Registration, NestedNamespacesShareTheObject) {
         {iostream_ext, "seekdir", seekdir_ext}, {iostream_ext, "openmode", openmode_ext},
         {system_ext, "console", console_ext},   {system_ext, "file", file_ext},
         {system_ext, "path", path_ext},         {path_ext, "type", path_type_ext},
-        {path_ext, "info", path_info_ext},
+        {path_ext, "info", path_info_ext},      {runtime_ext, "time_type", time_ext},
     };
     for (Case const& c : cases) {
         any const& value = member(c.parent, c.name);

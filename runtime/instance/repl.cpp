@@ -1,0 +1,197 @@
+#include "instance/repl.hpp"
+
+#include <cctype>
+#include <exception>
+#include <utility>
+
+#include "binding/register.hpp"
+#include "compiler/command.hpp"
+#include "compiler/compiler.hpp"
+#include "compiler/method.hpp"
+#include "instance/context.hpp"
+#include "instance/instance.hpp"
+#include "instance/process_context.hpp"
+#include "interpreter/statement_base.hpp"
+#include "interpreter/statement_runner.hpp"
+#include "value/error.hpp"
+
+namespace tn {
+namespace {
+bool is_blank(char c) {
+    auto const byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && std::isspace(byte) != 0;
+}
+
+// Fires the exit event with exit code 0.
+void fire_exit() {
+    int code = 0;
+    current_process->on_process_exit.touch(&code);
+}
+
+// After a line, and after a failed one: the values the line's compile made
+// become constant, and the names it declared may be declared again.
+void end_line(context_type& context) {
+    for (tn_impl::any& value : context.compiler->constant_pool) value.constant();
+    context.instance->storage.clear_set();
+}
+}  // namespace
+
+repl::repl(std::shared_ptr<context_type> context) : context(std::move(context)) {
+    block_methods.reserve(64);
+    this->context->file_path = "<REPL_ENV>";
+    this->context->compiler->skip_constant_expressions = false;
+    this->context->instance->storage.add_buildin_var(
+        "quit", tn_impl::make_native([] { fire_exit(); }, callable::types::normal));
+}
+
+void repl::exec(std::string const& line) {
+    ++line_num;
+    enum { blank, comment, command, code } kind = blank;
+    for (char c : line) {
+        if (kind == command) {
+            if (!is_blank(c)) cmd_buff.push_back(c);
+        } else if (!is_blank(c)) {
+            kind = c == '#' ? comment : c == '@' ? command : code;
+            if (kind != command) break;
+        }
+    }
+    std::deque<std::string>& sources = context->file_buff;
+    switch (kind) {
+        case blank: return;
+        case comment: sources.emplace_back(); return;
+        case code:
+            if (multi_line) {
+                sources.emplace_back();
+                line_buff += line;
+                return;
+            }
+            sources.push_back(line);
+            mSourceLine = sources.size();
+            run(line);
+            return;
+        case command: this->command(std::exchange(cmd_buff, std::string())); return;
+    }
+}
+
+void repl::command(std::string const& text) {
+    std::deque<std::string>& sources = context->file_buff;
+    if (text == "begin" && !multi_line) {
+        multi_line = true;
+        sources.emplace_back();
+        // The joined text is recorded here when "end" runs it, so its errors
+        // show the text that failed.
+        mSourceLine = sources.size();
+        return;
+    }
+    if (text == "end" && multi_line) {
+        multi_line = false;
+        std::string joined = std::exchange(line_buff, std::string());
+        if (!joined.empty()) sources[mSourceLine - 1] = joined;
+        run(joined);
+        return;
+    }
+    command_line const parsed(text);
+    if (parsed.word == "exit") {
+        fire_exit();
+    } else if (!parsed.obey(charset, line_num, context->file_path)) {
+        parsed.refuse(line_num, context->file_path);
+    }
+    sources.emplace_back();
+}
+
+void repl::run(std::string const& text) {
+    if (text.empty()) return;
+    try {
+        compiler_type& compiler = *context->compiler;
+        compiler.constant_pool.clear();
+        std::deque<char> const chars(text.begin(), text.end());
+        std::deque<token_line> lines;
+        // Statements carry the number of the buffer entry that holds their
+        // text, so the errors they locate show the line that failed.
+        compiler.build_line(chars, lines, mSourceLine, charset);
+        for (token_line& line : lines) interpret(text, line);
+    } catch (lang_error const& error) {
+        reset_status();
+        throw fatal_error(std::string("Uncaught exception: ") + error.what());
+    } catch (exception const&) {
+        reset_status();
+        throw;
+    } catch (std::exception const& error) {
+        reset_status();
+        throw exception(line_num, context->file_path, text, error.what());
+    }
+}
+
+void repl::interpret(std::string const& text, token_line& line) {
+    try {
+        instance_type& instance = *context->instance;
+        method_base* const method = context->compiler->translator.match(line);
+        token_lines const alone{line};
+        switch (method->get_type()) {
+            case method_types::single_line: {
+                statement_base* statement = nullptr;
+                bool const is_end = method->get_target_type() == statement_types::end;
+                if (block_methods.empty()) {
+                    if (is_end) throw runtime_error("Hanging end statement.");
+                    method->preprocess(context, alone);
+                    statement = method->translate(context, alone);
+                } else {
+                    method_base* const closed = is_end ? block_methods.back() : nullptr;
+                    if (is_end) {
+                        domain_manager& storage = instance.storage;
+                        storage.remove_set();
+                        domain_type const domain(std::move(storage.current_domain()));
+                        storage.remove_domain();
+                        closed->postprocess(context, domain);
+                        block_methods.pop_back();
+                    }
+                    if (!block_methods.empty()) {
+                        method->preprocess(context, alone);
+                        block_lines.push_back(line);
+                    } else {
+                        token_lines block = std::move(block_lines);
+                        block_lines.clear();
+                        statement = static_cast<method_end*>(method)->translate_end(closed, context, block, line);
+                    }
+                }
+                if (statement != nullptr) {
+                    poll_interrupt();
+                    if (echo)
+                        statement->repl_run_impl();
+                    else
+                        statement->run_impl();
+                }
+                break;
+            }
+            case method_types::block_start:
+                block_methods.push_back(method);
+                instance.storage.add_domain();
+                instance.storage.add_set();
+                method->preprocess(context, alone);
+                block_lines.push_back(line);
+                break;
+            case method_types::translate_once: method->translate(context, alone); break;
+            default: throw runtime_error("Null type of grammar.");
+        }
+        end_line(*context);
+    } catch (lang_error const& error) {
+        reset_status();
+        throw fatal_error(std::string("Uncaught exception: ") + error.what());
+    } catch (exception const&) {
+        reset_status();
+        throw;
+    } catch (std::exception const& error) {
+        reset_status();
+        throw exception(line_num, context->file_path, text, error.what());
+    }
+}
+
+void repl::reset_status() {
+    block_lines.clear();
+    block_methods.clear();
+    multi_line = false;
+    line_buff.clear();
+    cmd_buff.clear();
+    end_line(*context);
+}
+}  // namespace tn
