@@ -7,6 +7,8 @@ TN_BUILD="$TN_ROOT/build"
 TN_PACKAGES=(
     cmake ninja-build g++ pkg-config
     libabsl-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libgtest-dev
+    # the curl tests' local HTTP and HTTPS server
+    python3 openssl
 )
 
 tn_as_root() {
