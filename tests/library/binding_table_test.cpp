@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "instance/collect_garbage.hpp"
+#include "instance/context.hpp"
 #include "library/member_visitor.hpp"
 #include "library_test_support.hpp"
 #include "value/value.hpp"
@@ -30,6 +32,8 @@ std::string const out_stream = demangled(typeid(std::shared_ptr<std::ostream>));
 std::string const buffer = demangled(typeid(std::shared_ptr<std::stringstream>));
 std::string const number = "tn::numeric";
 std::string const entry = "tn_impl::path_tn_ext::path_info";
+std::string const context = demangled(typeid(std::shared_ptr<tn::context_type>));
+std::string const as_is = "";  // a value taken as it is: no type test
 
 std::vector<row> const rows = {
     {member_visitor_ext, "get", kind::request_fold, 1, demangled(typeid(member_visitor))},
@@ -99,6 +103,41 @@ std::vector<row> const rows = {
     {path_ext, "chmod_r", kind::normal, 2, text},
     {path_info_ext, "name", kind::property, 1, entry},
     {path_info_ext, "type", kind::property, 1, entry},
+    {runtime_ext, "get_sdk_path", kind::normal, 0, ""},
+    {runtime_ext, "get_import_path", kind::request_fold, 0, ""},
+    {runtime_ext, "info", kind::normal, 0, ""},
+    {runtime_ext, "time", kind::normal, 0, ""},
+    {runtime_ext, "delay", kind::normal, 1, number},
+    {runtime_ext, "exception", kind::normal, 1, text},
+    {runtime_ext, "hash", kind::request_fold, 1, as_is},
+    {runtime_ext, "build", kind::normal, 2, context},
+    {runtime_ext, "solve", kind::normal, 2, context},
+    {runtime_ext, "cmd_args", kind::request_fold, 1, context},
+    // Imports and literal registration change the program: never folded.
+    {runtime_ext, "import", kind::normal, 3, context},
+    {runtime_ext, "source_import", kind::normal, 2, context},
+    {runtime_ext, "argument_count", kind::request_fold, 1, as_is},
+    {runtime_ext, "add_literal", kind::normal, 3, context},
+    {runtime_ext, "get_current_dir", kind::normal, 0, ""},
+    {context_ext, "build", kind::normal, 2, context},
+    {context_ext, "solve", kind::normal, 2, context},
+    {context_ext, "cmd_args", kind::property, 1, context},
+    {context_ext, "import", kind::normal, 3, context},
+    {context_ext, "source_import", kind::normal, 2, context},
+    {context_ext, "add_literal", kind::normal, 3, context},
+    {context_ext, "link_var", kind::normal, 3, context},
+    {context_ext, "unlink_var", kind::normal, 2, context},
+    {time_ext, "sec", kind::property, 1, "tm"},
+    {time_ext, "min", kind::property, 1, "tm"},
+    {time_ext, "hour", kind::property, 1, "tm"},
+    {time_ext, "wday", kind::property, 1, "tm"},
+    {time_ext, "mday", kind::property, 1, "tm"},
+    {time_ext, "yday", kind::property, 1, "tm"},
+    {time_ext, "mon", kind::property, 1, "tm"},
+    {time_ext, "year", kind::property, 1, "tm"},
+    {time_ext, "is_dst", kind::property, 1, "tm"},
+    {time_ext, "unixtime", kind::property, 1, "tm"},
+    {except_ext, "what", kind::property, 1, demangled(typeid(tn::lang_error))},
 };
 
 std::string wrong_size(std::size_t expected, std::size_t provided) {
@@ -125,7 +164,7 @@ TEST(BindingTable, EveryRow) {
 
         EXPECT_EQ(error_text([&] { call(r.ns, r.name, std::vector<any>(r.count + 1)); }),
                   wrong_size(r.count, r.count + 1));
-        if (r.count == 0) continue;
+        if (r.first_expected.empty()) continue;
         // A number where anything else is expected, a string where a number is.
         std::vector<any> args(r.count);
         args[0] = r.first_expected == number ? any(std::string("1")) : any(tn::numeric(1));
@@ -173,5 +212,35 @@ TEST(BindingTable, LaterPositionsAndConstantStreams) {
     EXPECT_TRUE(call(ostream_ext, "good", {constant_out}).const_val<bool>());
     EXPECT_EQ(error_text([&] { call(ostream_ext, "flush", {constant_out}); }), qel::error("E000K").what());
 }
+TEST(BindingTable, ContextFunctionsLaterPositions) {
+    std::shared_ptr<tn::context_type> holder = tn::create_context({});
+    any const ctx = any(holder);
+    any const name = any(std::string("x"));
+    any constant_tree = call(runtime_ext, "build", {ctx, any(std::string("1"))});
+    constant_tree.constant();
+    struct Case {
+        ext_ptr const& ns;
+        char const* name;
+        std::vector<any> args;
+        std::string error;
+    };
+    Case const cases[] = {
+        {runtime_ext, "solve", {ctx, name}, invalid_argument(2, "tn::tree_type<tn::token_base*>", "tn::string")},
+        {runtime_ext, "solve", {ctx, constant_tree}, qel::error("E000K").what()},
+        {context_ext, "add_literal", {ctx, name, any(tn::numeric(1))},
+         invalid_argument(3, "tn::callable", "tn::numeric")},
+        {context_ext, "link_var", {ctx, name}, wrong_size(3, 2)},
+        {runtime_ext, "import", {ctx, name, any(tn::numeric(1))}, invalid_argument(3, text, "tn::numeric")},
+        // Values taken as they are reach the native, the empty value included.
+        {runtime_ext, "argument_count", {any()}, "lang: Not a function."},
+    };
+    for (Case const& c : cases) EXPECT_EQ(error_text([&] { call(c.ns, c.name, c.args); }), c.error) << c.name;
+
+    any const empty_hash = call(runtime_ext, "hash", {any()});
+    EXPECT_EQ(empty_hash.get_type_name(), "unsigned long");
+    EXPECT_EQ(empty_hash.const_val<unsigned long>(), std::hash<void*>()(nullptr));
+    tn::collect_garbage(holder);
+}
+
 }  // namespace
 }  // namespace library_test
