@@ -142,8 +142,8 @@ void repl::interpret(std::string const& text, token_line& line) {
                         storage.remove_set();
                         domain_type const domain(std::move(storage.current_domain()));
                         storage.remove_domain();
-                        closed->postprocess(context, domain);
                         block_methods.pop_back();
+                        closed->postprocess(context, domain);
                     }
                     if (!block_methods.empty()) {
                         method->preprocess(context, alone);
@@ -187,8 +187,14 @@ void repl::interpret(std::string const& text, token_line& line) {
 }
 
 void repl::reset_status() {
+    // The compile-time scopes of the abandoned blocks go too: left open, they
+    // would hold every later top-level definition.
+    domain_manager& storage = context->instance->storage;
+    for (; !block_methods.empty(); block_methods.pop_back()) {
+        storage.remove_set();
+        storage.remove_domain();
+    }
     block_lines.clear();
-    block_methods.clear();
     multi_line = false;
     line_buff.clear();
     cmd_buff.clear();

@@ -33,7 +33,7 @@ public:
     void run(std::string const& text);
     // One token line of `text`.
     void interpret(std::string const& text, token_line& line);
-    // Drops any open block and "@begin" text.
+    // Drops any open block with its compile-time scope, and the "@begin" text.
     void reset_status();
 
     // Token lines of the outermost open block.
