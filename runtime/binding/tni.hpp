@@ -40,6 +40,9 @@ public:
     virtual std::size_t argument_count() const = 0;
     virtual tni_holder_base* clone() = 0;
     virtual any call(std::vector<any>& args) const = 0;
+    // Whether the native takes a parameter by mutable reference, and so may
+    // change an argument (its receiver, for a member).
+    virtual bool writes_arguments() const noexcept { return false; }
 };
 
 // The call frame of one native signature and one script-facing signature.
@@ -52,6 +55,8 @@ class tni_helper<R (*)(A...), SR (*)(SA...)> {
 
 public:
     static constexpr std::size_t arity = sizeof...(A);
+    static constexpr bool writes_arguments =
+        (... || (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>));
 
     template <typename F>
     explicit tni_helper(F&& function) : mFunc(std::forward<F>(function)) {}
@@ -91,6 +96,7 @@ public:
     std::size_t argument_count() const override { return helper_type::arity; }
     tni_holder_base* clone() override { return new tni_holder(*this); }
     any call(std::vector<any>& args) const override { return mHelper.call(args); }
+    bool writes_arguments() const noexcept override { return helper_type::writes_arguments; }
 
 private:
     helper_type mHelper;
@@ -119,6 +125,13 @@ public:
 private:
     tni_holder_base* mHolder;
 };
+
+// Whether the function is a native binding that may change an argument; such
+// a call is never run while compiling.
+inline bool writes_arguments(std::function<any(std::vector<any>&)> const& function) noexcept {
+    tni const* native = function.target<tni>();
+    return native != nullptr && native->get_holder().writes_arguments();
+}
 
 // A binding of F with the script-facing signature Sig.
 template <typename Sig, typename F>

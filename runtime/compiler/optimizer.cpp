@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "binding/tni.hpp"
 #include "compiler/compiler.hpp"
 #include "compiler/tree_nodes.hpp"
 #include "instance/context.hpp"
@@ -206,6 +207,9 @@ void folder::fold_call(expression_tree& tree, iterator node, optm_type mode) {
     if (function_value.type() != typeid(callable)) return;
     callable const& function = function_value.const_val<callable>();
     if (!bound && function.kind() != callable::types::request_fold) return;
+    // A native that changes an argument would change a pooled literal for
+    // good and skip the write error a constant raises at run time.
+    if (tn_impl::writes_arguments(function.get_function())) return;
 
     tree_list const& arguments = static_cast<token_arglist*>(node.right().data())->get_list();
     for (expression_tree const& argument : arguments) {

@@ -1,9 +1,13 @@
 #include "library/extensions.hpp"
 
+#include "library/char_ext.hpp"
 #include "library/except_ext.hpp"
+#include "library/math_ext.hpp"
 #include "library/member_visitor.hpp"
+#include "library/number_ext.hpp"
 #include "library/runtime_ext.hpp"
 #include "library/streams.hpp"
+#include "library/string_ext.hpp"
 #include "library/system.hpp"
 
 namespace tn_impl {
@@ -24,6 +28,10 @@ void init_extensions() {
     // The runtime namespace's own members and the context namespace; the
     // asynchronous calls are appended to the runtime namespace after them.
     runtime_tn_ext::init();
+    math_tn_ext::init();
     except_tn_ext::init();
+    number_tn_ext::init();
+    char_tn_ext::init();
+    string_tn_ext::init();
 }
 }  // namespace tn_impl
