@@ -63,14 +63,17 @@ protected:
     }
     static tn::token_base* at(std::size_t line) { return new tn::token_endline(line); }
 
-    // The allocations of 100 further runs of the list, after a first run
-    // that fills the lookup caches.
+    // The allocations of 100 further runs of the list, after two runs that
+    // fill the lookup caches and the free lists: a definition that runs again
+    // makes its new values while it still holds those of the run before, and
+    // the library's own values may have used up the blocks made at start-up.
     std::size_t allocations_of(tn::statement_list const& list) {
         tn::instance_type& instance = *context->instance;
         auto run_once = [&] {
             tn::run_statement_list(list, instance);
             instance.break_flag = instance.continue_flag = instance.return_flag = false;
         };
+        run_once();
         run_once();
         std::size_t const before = allocations;
         for (int i = 0; i < 100; ++i) run_once();
