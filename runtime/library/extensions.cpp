@@ -2,6 +2,7 @@
 
 #include "library/char_ext.hpp"
 #include "library/except_ext.hpp"
+#include "library/fiber_ext.hpp"
 #include "library/math_ext.hpp"
 #include "library/member_visitor.hpp"
 #include "library/number_ext.hpp"
@@ -25,6 +26,7 @@ void init_extensions() {
     ostream_tn_ext::init();
     system_tn_ext::init();
     time_tn_ext::init();
+    fiber_tn_ext::init();
     // The runtime namespace's own members and the context namespace; the
     // asynchronous calls are appended to the runtime namespace after them.
     runtime_tn_ext::init();

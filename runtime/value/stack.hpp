@@ -34,6 +34,8 @@ public:
     T& operator[](std::size_t pos) { return mData[pos]; }
     T const& operator[](std::size_t pos) const { return mData[pos]; }
     void reserve(std::size_t count) { mData.reserve(count); }
+    // Exchanges the contents of two stacks without moving any element.
+    void swap(stack_type& other) noexcept { mData.swap(other.mData); }
 
     iterator begin() noexcept { return mData.begin(); }
     iterator end() noexcept { return mData.end(); }
