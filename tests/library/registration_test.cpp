@@ -85,6 +85,7 @@ TEST(Registration, MembersInRegistrationOrder) {
         {context_ext, {"build", "solve", "cmd_args", "import", "source_import", "add_literal", "link_var", "unlink_var"}},
         {time_ext, {"sec", "min", "hour", "wday", "mday", "yday", "mon", "year", "is_dst", "unixtime"}},
         {math_const_ext, {"max", "min", "integer_max", "integer_min", "float_max", "float_min", "inf", "nan", "pi", "e"}},
+        {fiber_ext, {"create", "return_value", "is_running", "is_suspended", "is_finished", "resume", "yield"}},
     };
     for (Case const& c : cases) {
         std::vector<std::string> names;
@@ -92,7 +93,7 @@ TEST(Registration, MembersInRegistrationOrder) {
         EXPECT_EQ(names, c.names);
     }
     // Filled by later work; present and empty until then.
-    for (ext_ptr const* ns : {&array_ext, &array_iterator_ext, &list_ext, &list_iterator_ext, &fiber_ext})
+    for (ext_ptr const* ns : {&array_ext, &array_iterator_ext, &list_ext, &list_iterator_ext})
         EXPECT_EQ((*ns)->get_domain().size(), 0u);
 }
 
