@@ -62,6 +62,8 @@ public:
     statement_list const& body() const noexcept { return mCode->body; }
     bool is_member() const noexcept { return mIsMember; }
     bool is_variadic() const noexcept { return mIsVariadic; }
+    // A lambda without parameters: it opens no scope of its own.
+    bool is_parameterless_lambda() const noexcept { return mStrategy == &call_el; }
 
     // Debugger build: gives the function its display name and declaring
     // statement (the breakpoint flag stays clear).

@@ -1,5 +1,6 @@
 #include "library/extensions.hpp"
 
+#include "library/async_ext.hpp"
 #include "library/char_ext.hpp"
 #include "library/except_ext.hpp"
 #include "library/fiber_ext.hpp"
@@ -30,6 +31,7 @@ void init_extensions() {
     // The runtime namespace's own members and the context namespace; the
     // asynchronous calls are appended to the runtime namespace after them.
     runtime_tn_ext::init();
+    runtime_tn_ext::init_async();
     math_tn_ext::init();
     except_tn_ext::init();
     number_tn_ext::init();

@@ -81,7 +81,7 @@ TEST(Registration, MembersInRegistrationOrder) {
         {runtime_ext,
          {"time_type", "std_version", "get_sdk_path", "get_import_path", "info", "time", "local_time", "utc_time",
           "delay", "exception", "hash", "build", "solve", "cmd_args", "import", "source_import", "argument_count",
-          "add_literal", "get_current_dir"}},
+          "add_literal", "get_current_dir", "wait_for", "wait_until", "await"}},
         {context_ext, {"build", "solve", "cmd_args", "import", "source_import", "add_literal", "link_var", "unlink_var"}},
         {time_ext, {"sec", "min", "hour", "wday", "mday", "yday", "mon", "year", "is_dst", "unixtime"}},
         {math_const_ext, {"max", "min", "integer_max", "integer_min", "float_max", "float_min", "inf", "nan", "pi", "e"}},

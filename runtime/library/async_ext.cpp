@@ -1,0 +1,180 @@
+#include "library/async_ext.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "instance/context.hpp"
+#include "instance/fiber.hpp"
+#include "instance/instance.hpp"
+#include "instance/process_context.hpp"
+#include "interpreter/function.hpp"
+#include "interpreter/operands.hpp"
+#include "library/async_job.hpp"
+#include "library/async_values.hpp"
+#include "library/extensions.hpp"
+#include "value/callable.hpp"
+#include "value/error.hpp"
+#include "value/kinds.hpp"
+
+namespace tn_impl::runtime_tn_ext {
+namespace {
+using kind = tn::callable::types;
+
+// A call split into what runs and what it is given: a bound method passes
+// its object first.
+struct call_target {
+    tn::callable function;
+    std::vector<any> args;
+};
+
+template <typename Rest>
+call_target resolve_call(any const& value, Rest const& rest) {
+    std::vector<any> args;
+    tn::callable const* function = held<tn::callable>(value);
+    if (tn::object_method const* method = held<tn::object_method>(value)) {
+        function = held<tn::callable>(method->callable);
+        args.push_back(method->object);
+    }
+    if (function == nullptr) throw tn::lang_error("Invoke non-callable object.");
+    args.insert(args.end(), rest.begin(), rest.end());
+    return {*function, std::move(args)};
+}
+
+tn::function const* script_function(tn::callable const& function) {
+    return function.get_function().target<tn::function>();
+}
+
+// Free lists are off while a worker of await may run.
+class worker_count {
+public:
+    worker_count() { tn::global_thread_counter.fetch_add(1, std::memory_order_acq_rel); }
+    worker_count(worker_count const&) = delete;
+    worker_count& operator=(worker_count const&) = delete;
+    ~worker_count() { tn::global_thread_counter.fetch_sub(1, std::memory_order_acq_rel); }
+};
+
+// A script function run on a worker while its caller waits: under a fork of
+// the process context, on a scope stack of its own.
+class async_function {
+public:
+    async_function(tn::function const& function, std::vector<any> args)
+        : mParent(tn::current_process),
+          mChild(tn::process_context::fork()),
+          mFunction(std::make_shared<tn::function const>(function)),
+          mArgs(std::move(args)) {
+        if (mParent->stack_size >= 1000) mDomains.reserve(mParent->stack_size / 10);
+    }
+
+    any operator()() {
+        if (!mPending) throw tn::lang_error("Asynchronous functions are not reentrant.");
+        mPending = false;
+        tn::runtime_type::domain_stack*& slot = *mFunction->get_context()->instance->current_stack;
+        // The waiting caller may be a fiber: its scope stack comes back.
+        tn::runtime_type::domain_stack* const caller_stack = slot;
+        slot = &mDomains;
+        tn::current_process = mChild.get();
+        struct restore {
+            async_function& self;
+            tn::runtime_type::domain_stack*& slot;
+            tn::runtime_type::domain_stack* caller_stack;
+            ~restore() {
+                while (!self.mDomains.empty()) self.mDomains.pop();
+                slot = caller_stack;
+                tn::current_process = self.mParent;
+                self.mArgs.clear();
+            }
+        } const restore_on_exit{*this, slot, caller_stack};
+        return (*mFunction)(mArgs);
+    }
+
+private:
+    tn::process_context* mParent;
+    std::shared_ptr<tn::process_context> mChild;
+    tn::stack_type<tn::domain_type> mDomains;
+    std::shared_ptr<tn::function const> mFunction;
+    std::vector<any> mArgs;
+    bool mPending = true;
+};
+
+// What a worker runs for the call: a script function other than a lambda
+// without parameters under its own process context, anything else on
+// private copies of the arguments.
+std::function<any()> worker_call(call_target target) {
+    tn::function const* script = script_function(target.function);
+    if (script != nullptr && !script->is_parameterless_lambda()) {
+        auto call = std::make_shared<async_function>(*script, std::move(target.args));
+        return [call] { return (*call)(); };
+    }
+    make_private(target.args);
+    return [function = std::move(target.function), args = std::move(target.args)]() mutable {
+        return function.call(args);
+    };
+}
+
+any await_call(call_target target) {
+    if (tn::function const* script = script_function(target.function)) {
+        if (!script->is_parameterless_lambda())
+            throw tn::lang_error("Asynchronous waiting only available on native functions.");
+        // Script code runs on the interpreter's thread only.
+        return target.function.call(target.args);
+    }
+    bool const shareable = make_private(target.args);
+    if (tn::current_process->fiber_stack.empty() || !shareable) return target.function.call(target.args);
+
+    worker_count const counting;
+    auto job = std::make_unique<async_job>(
+        [function = std::move(target.function), args = std::move(target.args)]() mutable { return function.call(args); });
+    job->start();
+    while (!job->ready()) tn::fiber::yield();
+    return job->take();
+}
+
+// The deadline `ms` milliseconds from now on the clock; none when it lies
+// beyond what the clock can count. A limit of 0 or less has passed already.
+template <typename Clock>
+std::optional<typename Clock::time_point> deadline_after(std::int64_t ms) {
+    auto const now = Clock::now();
+    if (ms <= 0) return now;
+    auto const room = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now).count();
+    if (ms >= room) return std::nullopt;
+    return now + std::chrono::milliseconds(ms);
+}
+
+template <typename Clock>
+any wait_with_limit(tn::numeric const& limit, any const& function, std::deque<any> const& arguments) {
+    std::int64_t const ms = limit.to_integer();
+    auto job = std::make_unique<async_job>(worker_call(resolve_call(function, arguments)));
+    job->start();
+    if (!job->wait<Clock>(deadline_after<Clock>(ms))) {
+        // The late call has ended (the job joins it); its result and its
+        // error go with the job.
+        job.reset();
+        throw tn::lang_error("Target function deferred or timeout.");
+    }
+    return job->take();
+}
+}  // namespace
+
+any await(std::vector<any>& args) {
+    if (args.empty()) throw tn::lang_error("Empty arguments. Expected: runtime.await(function, arguments...)");
+    return await_call(resolve_call(args.front(), std::vector<any>(args.begin() + 1, args.end())));
+}
+
+any wait_for(tn::numeric const& limit, any const& function, std::deque<any> const& arguments) {
+    return wait_with_limit<std::chrono::steady_clock>(limit, function, arguments);
+}
+
+any wait_until(tn::numeric const& limit, any const& function, std::deque<any> const& arguments) {
+    return wait_with_limit<std::chrono::system_clock>(limit, function, arguments);
+}
+
+void init_async() {
+    add_native(runtime_ext, "wait_for", &wait_for, kind::normal);
+    add_native(runtime_ext, "wait_until", &wait_until, kind::normal);
+    add_member(runtime_ext, "await", any::make_protect<tn::callable>(&await, kind::normal));
+}
+}  // namespace tn_impl::runtime_tn_ext

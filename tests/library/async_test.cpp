@@ -1,0 +1,71 @@
+// Many fibers awaiting natives at once, and the free lists around them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "instance/collect_garbage.hpp"
+#include "instance/context.hpp"
+#include "instance/instance.hpp"
+#include "value/allocator.hpp"
+
+namespace library_test {
+namespace {
+// Runs the script in a new context; what it printed.
+std::string run_script(std::string const& source) {
+    std::shared_ptr<tn::context_type> context = tn::create_context({});
+    std::istringstream stream(source);
+    testing::internal::CaptureStdout();
+    try {
+        context->instance->compile(stream);
+        context->instance->interpret();
+    } catch (...) {
+        testing::internal::GetCapturedStdout();
+        tn::collect_garbage(context);
+        throw;
+    }
+    tn::collect_garbage(context);
+    return testing::internal::GetCapturedStdout();
+}
+
+// 100 fibers, each awaiting natives that make new values (from private
+// copies of a container argument) in 20 rounds, all driven round-robin.
+// Each fiber's results must match what the same calls give directly.
+TEST(Async, HundredFibersAwaitingNativesThatAllocate) {
+    std::string const printed = run_script(R"(function work(id)
+    var got = ""
+    var expected = ""
+    for round = 0, round < 20, ++round
+        var args = {id, round, "r" + to_string(round)}
+        got = got + runtime.await(to_string, args) + runtime.await(runtime.exception, "e").what
+        expected = expected + to_string(args) + "e"
+    end
+    return got == expected
+end
+var fibers = new hash_map
+for id = 0, id < 100, ++id
+    fibers[id] = fiber.create(work, id)
+end
+var running = true
+while running
+    running = false
+    for id = 0, id < 100, ++id
+        if !fibers[id].is_finished()
+            fibers[id].resume()
+            running = true
+        end
+    end
+end
+var matching = 0
+for id = 0, id < 100, ++id
+    if fibers[id].return_value()
+        ++matching
+    end
+end
+system.out.println(matching)
+)");
+    EXPECT_EQ(printed, "100\n");
+    EXPECT_EQ(tn::global_thread_counter.load(), 0);
+}
+}  // namespace
+}  // namespace library_test
