@@ -79,6 +79,9 @@ public:
     // carries `line_num`.
     void build_line(std::deque<char> const& chars, std::deque<token_line>& lines, std::size_t line_num,
                     charset set);
+    // Groups one token line's brackets and turns the runs between its
+    // keywords into expression trees (never folded on an import line).
+    void build_expressions(token_line& line, std::size_t line_num);
     // One expression text into `tree`.
     void build_expr(std::deque<char> const& chars, expression_tree& tree, charset set);
     // Runs the preprocessor over a whole text; appends the tokens of every

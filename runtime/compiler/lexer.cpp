@@ -87,12 +87,26 @@ void compiler_type::build_line(std::deque<char> const& chars, std::deque<token_l
     tokens.push_back(new token_endline(line_num));
     std::size_t const first = lines.size();
     process_token_buff(tokens, lines);
-    for (std::size_t i = first; i < lines.size(); ++i) {
-        token_line& line = lines[i];
+    for (std::size_t i = first; i < lines.size(); ++i) build_expressions(lines[i], lines[i].back()->get_line_num());
+}
+
+void compiler_type::build_expressions(token_line& line, std::size_t line_num) {
+    // The names of an import line are never folded: a name bound earlier (by
+    // another import, say) would otherwise arrive as the value it stands for
+    // instead of the package name the line asks for.
+    token_base const* first = line.front();
+    bool const import_line = first->get_type() == token_types::action &&
+                             static_cast<token_action const*>(first)->get_action() == action_types::import_;
+    bool const saved = std::exchange(disable_optimizer, disable_optimizer || import_line);
+    try {
         process_brackets(line);
-        kill_brackets(line, line.back()->get_line_num());
+        kill_brackets(line, line_num);
         kill_expr(line);
+    } catch (...) {
+        disable_optimizer = saved;
+        throw;
     }
+    disable_optimizer = saved;
 }
 
 void compiler_type::build_expr(std::deque<char> const& chars, expression_tree& tree, charset set) {

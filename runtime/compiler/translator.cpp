@@ -76,23 +76,6 @@ bool same_shape(token_base const* expected, token_base const* token) {
                static_cast<token_action const*>(token)->get_action();
 }
 
-// Groups the line's brackets and turns the runs between its keywords into
-// expression trees. The names of an import line are never folded: a name
-// bound earlier (by another import, say) would otherwise arrive as the value
-// it stands for instead of the package name the line asks for.
-void build_expressions(compiler_type& compiler, token_line& line, std::size_t line_num) {
-    bool const saved = compiler.disable_optimizer;
-    if (is_action(line.front(), action_types::import_)) compiler.disable_optimizer = true;
-    try {
-        compiler_type::process_brackets(line);
-        compiler.kill_brackets(line, line_num);
-        compiler.kill_expr(line);
-    } catch (...) {
-        compiler.disable_optimizer = saved;
-        throw;
-    }
-    compiler.disable_optimizer = saved;
-}
 }  // namespace
 
 // Opens the pending table of one raw pass and drops it when the pass ends.
@@ -159,7 +142,7 @@ void translator_type::translate(std::shared_ptr<context_type> const& context, st
         std::size_t error_line = line_num;
         auto alone = [&copy] { return token_lines{copy}; };
         try {
-            if (raw) build_expressions(compiler, copy, line_num);
+            if (raw) compiler.build_expressions(copy, line_num);
             method_base* const method = match(copy);
             switch (method->get_type()) {
                 case method_types::single_line: {

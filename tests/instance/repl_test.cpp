@@ -122,4 +122,12 @@ TEST_F(Repl, ErrorLeavesTheNextLineWorking) {
     EXPECT_EQ(holder.instance().storage.main_stack().size(), 1u);
     EXPECT_EQ(holder.instance().storage.record_sets().size(), 1u);
 }
+TEST_F(Repl, ImportsOnLaterLines) {
+    instance_test::temp_dir dir;
+    dir.write("greet.tnp", "package greet\nvar message = \"hello\"\n");
+    tn::current_process->import_path = dir.path();
+    // The second import names a package that is bound by then.
+    EXPECT_EQ(feed({"import greet", "import greet", "greet.message"}), "Result: hello\n");
+    EXPECT_EQ(errors, std::vector<std::string>(3));
+}
 }  // namespace
