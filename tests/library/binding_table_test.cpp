@@ -231,6 +231,9 @@ TEST(BindingTable, ContextFunctionsLaterPositions) {
          invalid_argument(3, "tn::callable", "tn::numeric")},
         {context_ext, "link_var", {ctx, name}, wrong_size(3, 2)},
         {runtime_ext, "import", {ctx, name, any(tn::numeric(1))}, invalid_argument(3, text, "tn::numeric")},
+        {context_ext, "link_var", {ctx, name, name}, runtime_text("Use of undefined variable \"x\".")},
+        {context_ext, "unlink_var", {ctx, name}, runtime_text("Use of undefined variable \"x\".")},
+        {runtime_ext, "hash", {constant_tree}, qel::error("E000F").what()},
         // Values taken as they are reach the native, the empty value included.
         {runtime_ext, "argument_count", {any()}, "lang: Not a function."},
     };
