@@ -55,6 +55,19 @@ TEST_F(Run, ExitCodeOfTheScriptEndsTheRunNotTheDebugger) {
     EXPECT_EQ(result.status, 0);
 }
 
+// An import from running code swallows the package's failures, but not the
+// exit that a package asks for.
+TEST_F(Run, ExitInsideAnImportFromRunningCodeEndsTheRun) {
+    dir.write("quits.tnp", "package quits\nsystem.exit(3)\n");
+    outcome const result = debug(
+        "system.out.println(runtime.source_import(context, \"no_such_file.tnp\"))\n"
+        "runtime.import(context, \".\", \"quits\")\n"
+        "system.out.println(\"after\")\n",
+        "run\n");
+    EXPECT_EQ(result.out, std::string("> ") + compiled + "null\n" + normal_end(3) + "> ");
+    EXPECT_EQ(result.err, "");
+}
+
 TEST_F(Run, UncaughtScriptExceptionIsReportedAndLogged) {
     outcome const result = debug("system.getenv(\"TN_DBG_TEST_NO_SUCH_VARIABLE\")\n", "run\nnext\n", {"-l", "log.txt"});
     std::string const error =
