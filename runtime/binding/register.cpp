@@ -1,5 +1,6 @@
 #include "binding/register.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "instance/process_context.hpp"
@@ -25,5 +26,10 @@ void copy_names(tn::name_space const& source, tn::name_space& target) {
 void enter_host(tn::process_context* host_process) {
     tn_impl::init_extensions();
     tn::current_process = host_process;
+    // The host's await workers may run this module's code: they raise this
+    // copy's counter too.
+    auto& counters = *host_process->thread_counters;
+    if (std::find(counters.begin(), counters.end(), &tn::global_thread_counter) == counters.end())
+        counters.push_back(&tn::global_thread_counter);
 }
 }  // namespace tni_namespace_impl

@@ -27,6 +27,7 @@ std::unique_ptr<process_context> process_context::fork() {
     auto child = std::make_unique<process_context>(parent->stack_size < 1000 ? 64 : parent->stack_size / 10);
     child->output_precision = parent->output_precision;
     child->import_path = parent->import_path;
+    child->thread_counters = parent->thread_counters;
     child->on_process_exit.add_listener([parent](void* code) { return parent->on_process_exit.touch(code); });
     child->on_process_sigint.add_listener([parent](void* code) { return parent->on_process_sigint.touch(code); });
     child->std_exception_callback = parent->std_exception_callback;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "instance/event.hpp"
+#include "value/allocator.hpp"
 #include "value/any.hpp"
 #include "value/error.hpp"
 #include "value/numeric.hpp"
@@ -48,6 +49,12 @@ struct process_context {
     // An error that escaped a worker thread, guarded by the mutex below.
     std::exception_ptr thread_exception;
     std::mutex thread_exception_mutex;
+    // The worker counters of the runtime copies in this process: this copy's
+    // first, then one per loaded extension module. An await worker may run
+    // module code, so await raises them all and no copy hands out blocks of
+    // its free lists meanwhile. A fork shares the list.
+    std::shared_ptr<std::vector<std::atomic<std::int64_t>*>> thread_counters =
+        std::make_shared<std::vector<std::atomic<std::int64_t>*>>(1, &global_thread_counter);
     void (*std_exception_callback)(std::exception const&) = std_defalt_exception_handler;
     void (*lang_exception_callback)(lang_error const&) = tn_defalt_exception_handler;
 

@@ -48,13 +48,22 @@ tn::function const* script_function(tn::callable const& function) {
     return function.get_function().target<tn::function>();
 }
 
-// Free lists are off while a worker of await may run.
+// Free lists are off, in every runtime copy of the process, while a worker
+// of await may run.
 class worker_count {
 public:
-    worker_count() { tn::global_thread_counter.fetch_add(1, std::memory_order_acq_rel); }
+    worker_count() : mCounters(*tn::current_process->thread_counters) {
+        for (std::atomic<std::int64_t>* counter : mCounters) counter->fetch_add(1, std::memory_order_acq_rel);
+    }
     worker_count(worker_count const&) = delete;
     worker_count& operator=(worker_count const&) = delete;
-    ~worker_count() { tn::global_thread_counter.fetch_sub(1, std::memory_order_acq_rel); }
+    ~worker_count() {
+        for (std::atomic<std::int64_t>* counter : mCounters) counter->fetch_sub(1, std::memory_order_acq_rel);
+    }
+
+private:
+    // The counters raised, as they were listed then.
+    std::vector<std::atomic<std::int64_t>*> const mCounters;
 };
 
 // A script function run on a worker while its caller waits: under a fork of

@@ -104,6 +104,16 @@ TEST_F(Module, ExportsOnlyTheEntryPoints) {
     EXPECT_EQ(dlsym(module.handle, "_ZN2tn15current_processE"), nullptr);
 }
 
+// The host's await workers may run module code: the module's worker counter
+// joins the host's list once, after the host's own.
+TEST_F(Module, EntryListsTheModulesWorkerCounterWithTheHost) {
+    module.main(&target, &host);
+    module.main(&target, &host);
+    ASSERT_EQ(host.thread_counters->size(), 2u);
+    EXPECT_EQ(host.thread_counters->front(), &tn::global_thread_counter);
+    EXPECT_NE(host.thread_counters->back(), &tn::global_thread_counter);
+}
+
 TEST_F(Module, AbiNumber) {
     EXPECT_EQ(module.abi(), 251002);
     EXPECT_TRUE(tni_namespace_impl::abi_compatible(module.abi()));

@@ -1,12 +1,19 @@
 // Many fibers awaiting natives at once, and the free lists around them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "instance/collect_garbage.hpp"
 #include "instance/context.hpp"
+#include "instance/fiber.hpp"
 #include "instance/instance.hpp"
+#include "instance/process_context.hpp"
+#include "library/async_ext.hpp"
+#include "value/callable.hpp"
 #include "value/allocator.hpp"
 
 namespace library_test {
@@ -66,6 +73,35 @@ system.out.println(matching)
 )");
     EXPECT_EQ(printed, "100\n");
     EXPECT_EQ(tn::global_thread_counter.load(), 0);
+}
+// While a worker of await runs, the counter of every runtime copy listed
+// with the process (a loaded module's among them) is raised.
+TEST(Async, WorkerRaisesEveryListedCounter) {
+    std::atomic<std::int64_t> module_counter{0};
+    auto& counters = *tn::current_process->thread_counters;
+    counters.push_back(&module_counter);
+    std::promise<void> gate;
+    std::shared_future<void> const opened = gate.get_future().share();
+    tn::callable const blocking([opened](std::vector<tn_impl::any>&) {
+        opened.wait();
+        return tn_impl::any("done");
+    });
+    std::shared_ptr<tn::context_type> context = tn::create_context({});
+    std::shared_ptr<tn::fiber_type> const waiter = tn::fiber::create(context, [&blocking] {
+        std::vector<tn_impl::any> args{tn_impl::any::make<tn::callable>(blocking)};
+        return tn_impl::runtime_tn_ext::await(args);
+    });
+    tn::fiber::resume(waiter);
+    EXPECT_EQ(waiter->get_state(), tn::fiber_state::suspended);
+    EXPECT_EQ(tn::global_thread_counter.load(), 1);
+    EXPECT_EQ(module_counter.load(), 1);
+    gate.set_value();
+    while (waiter->get_state() != tn::fiber_state::finished) tn::fiber::resume(waiter);
+    EXPECT_EQ(waiter->return_value().to_string(), "done");
+    EXPECT_EQ(tn::global_thread_counter.load(), 0);
+    EXPECT_EQ(module_counter.load(), 0);
+    counters.pop_back();
+    tn::collect_garbage(context);
 }
 }  // namespace
 }  // namespace library_test
