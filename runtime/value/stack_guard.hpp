@@ -6,14 +6,20 @@
 #include <cstddef>
 
 namespace tn_impl {
-// Lowest address the running code may use on its stack, or null when the
-// thread's floor has not been looked up yet.
-extern thread_local char const* native_stack_floor;
-
-// Looks up the floor of the calling thread's own stack.
-char const* thread_stack_floor() noexcept;
+// The stack the running code is on, as far as this runtime copy knows it:
+// the floor, and the range of addresses that belong to that stack. An
+// address outside the range means the code runs on a stack that another
+// runtime copy switched to (a module's code on a fiber of its host); its
+// bounds are then looked up.
+struct native_stack_bounds {
+    char const* low = nullptr;
+    char const* floor = nullptr;
+    char const* high = nullptr;
+};
+extern thread_local native_stack_bounds native_stack;
 
 // Installs a new floor (a fiber switching stacks) and returns the former one.
+// The stack under a floor installed this way reaches up without a bound.
 char const* set_native_stack_floor(char const* floor) noexcept;
 
 // The floor for a stack of `size` bytes starting at `base` (lowest address).
@@ -21,11 +27,13 @@ char const* stack_floor_for(void const* base, std::size_t size) noexcept;
 
 [[noreturn]] void throw_stack_overflow();
 
+// Looks up the bounds of the stack `probe` is on, then checks it.
+void check_foreign_stack(char const* probe);
+
 // Raises tn::runtime_error "Stack overflow." when the stack runs low.
 inline void check_native_stack() {
     char probe;
-    char const* floor = native_stack_floor;
-    if (floor == nullptr) floor = native_stack_floor = thread_stack_floor();
-    if (&probe < floor) throw_stack_overflow();
+    native_stack_bounds const& stack = native_stack;
+    if (&probe < stack.floor || &probe >= stack.high) check_foreign_stack(&probe);
 }
 }  // namespace tn_impl
