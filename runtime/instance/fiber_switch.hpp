@@ -31,6 +31,23 @@
 #endif
 
 namespace tn::fiber {
+// Saves the running machine context in `from` and continues in `to`. Under
+// AddressSanitizer a getcontext and setcontext pair does it, since the
+// sanitizer's own swapcontext warns on standard error when first used.
+inline void swap_context(ucontext_t* from, ucontext_t const* to) {
+#ifdef TN_FIBER_ASAN
+    volatile bool switched = false;
+    if (getcontext(from) != 0) std::abort();
+    if (!switched) {
+        switched = true;
+        setcontext(to);
+        std::abort();
+    }
+#else
+    if (swapcontext(from, to) != 0) std::abort();
+#endif
+}
+
 inline void sanitizer_create(unix_fiber& f) {
 #ifdef TN_FIBER_TSAN
     f.thread_sanitizer_fiber = __tsan_create_fiber(0);
@@ -66,7 +83,7 @@ inline void switch_into(unix_fiber& f) {
     f.thread_sanitizer_resumer = __tsan_get_current_fiber();
     __tsan_switch_to_fiber(f.thread_sanitizer_fiber, 0);
 #endif
-    if (swapcontext(&f.return_context, &f.user_context) != 0) std::abort();
+    swap_context(&f.return_context, &f.user_context);
 #ifdef TN_FIBER_ASAN
     __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
 #endif
@@ -80,7 +97,7 @@ inline void switch_out(unix_fiber& f) {
 #ifdef TN_FIBER_TSAN
     __tsan_switch_to_fiber(f.thread_sanitizer_resumer, 0);
 #endif
-    if (swapcontext(&f.user_context, &f.return_context) != 0) std::abort();
+    swap_context(&f.user_context, &f.return_context);
     arrived_in_fiber(f);
 }
 
