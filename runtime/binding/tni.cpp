@@ -6,9 +6,14 @@
 #include "value/error.hpp"
 
 namespace tn_impl {
-any tni::operator()(std::vector<any>& args) const {
+namespace {
+// Runs the action; an exception goes to the current process context's
+// callbacks, and false tells that a callback returned.
+template <typename Action>
+bool translated(Action&& action) {
     try {
-        return tn::try_move(mHolder->call(args));
+        action();
+        return true;
     } catch (tn::lang_error const& error) {
         tn::current_process->lang_exception_callback(error);
     } catch (std::exception const& error) {
@@ -17,6 +22,17 @@ any tni::operator()(std::vector<any>& args) const {
         tn::fatal_error const error("TNI:Unrecognized exception.");
         tn::current_process->std_exception_callback(error);
     }
+    return false;
+}
+}  // namespace
+
+any tni::operator()(std::vector<any>& args) const {
+    any result;
+    if (translated([&] { result = tn::try_move(mHolder->call(args)); })) return result;
     return make_null_result();
+}
+
+void tni::run(std::vector<any>& args) const {
+    translated([&] { mHolder->run(args); });
 }
 }  // namespace tn_impl

@@ -40,6 +40,8 @@ public:
     virtual std::size_t argument_count() const = 0;
     virtual tni_holder_base* clone() = 0;
     virtual any call(std::vector<any>& args) const = 0;
+    // The call when nobody reads its result: no result value is made.
+    virtual void run(std::vector<any>& args) const { call(args); }
     // Whether the native takes a parameter by mutable reference, and so may
     // change an argument (its receiver, for a member).
     virtual bool writes_arguments() const noexcept { return false; }
@@ -67,20 +69,32 @@ public:
     }
 
     template <std::size_t... I>
-    any _call(std::vector<any>& args, qel::sequence<I...> const&) const {
+    any _call(std::vector<any>& args, qel::sequence<I...> const& positions) const {
+        if constexpr (std::is_void_v<R>) {
+            invoke(args, positions);
+            return make_null_result();
+        } else {
+            return tni_result<R, SR>::wrap(invoke(args, positions));
+        }
+    }
+
+    // The call for its effect alone: the same checks and conversions, but
+    // the native's result is dropped instead of copied into a value.
+    void run(std::vector<any>& args) const {
+        if (args.size() != arity) throw_wrong_size(arity, args.size());
+        invoke(args, qel::make_sequence<arity>::result);
+    }
+
+private:
+    template <std::size_t... I>
+    R invoke(std::vector<any>& args, qel::sequence<I...> const&) const {
         // A braced list converts first to last, so a failing argument stops
         // the conversion of every later one.
         std::tuple<A...> converted{
             try_convert_and_check<A, std::remove_cvref_t<SA>, std::remove_cvref_t<A>, I>::convert(args[I])...};
-        if constexpr (std::is_void_v<R>) {
-            std::apply(mFunc, std::move(converted));
-            return make_null_result();
-        } else {
-            return tni_result<R, SR>::wrap(std::apply(mFunc, std::move(converted)));
-        }
+        return std::apply(mFunc, std::move(converted));
     }
 
-private:
     std::function<R(A...)> mFunc;
 };
 
@@ -96,6 +110,7 @@ public:
     std::size_t argument_count() const override { return helper_type::arity; }
     tni_holder_base* clone() override { return new tni_holder(*this); }
     any call(std::vector<any>& args) const override { return mHelper.call(args); }
+    void run(std::vector<any>& args) const override { mHelper.run(args); }
     bool writes_arguments() const noexcept override { return helper_type::writes_arguments; }
 
 private:
@@ -119,6 +134,10 @@ public:
     // the current process context's callbacks, and a callback that returns
     // makes the call yield a new null.
     any operator()(std::vector<any>& args) const;
+    // The same call for a caller that drops the result: the native runs and
+    // fails alike, but no result value is made (an in-place string member
+    // then copies nothing).
+    void run(std::vector<any>& args) const;
 
     tni_holder_base const& get_holder() const noexcept { return *mHolder; }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "binding/invoke.hpp"
+#include "binding/tni.hpp"
 #include "interpreter/operands.hpp"
 #include "interpreter/runtime.hpp"
 #include "interpreter/structure.hpp"
@@ -202,7 +203,7 @@ any& runtime_type::parse_access_lhs(any const& container, any const& index) {
     throw runtime_error("Access non-array or string object.");
 }
 
-any runtime_type::parse_fcall(any const& callee, token_base* arguments) {
+any runtime_type::parse_fcall(any const& callee, token_base* arguments, bool result_used) {
     bool const is_method = held<object_method>(callee) != nullptr;
     if (!is_method && held<callable>(callee) == nullptr) tn_impl::throw_unsupported("Fcall");
     if (arguments == nullptr || arguments->get_type() != token_types::arglist) tn_impl::throw_unrecognized();
@@ -224,6 +225,11 @@ any runtime_type::parse_fcall(any const& callee, token_base* arguments) {
     // Resolved after the arguments: evaluating them may have given the
     // callee's value new content.
     tn_impl::invoke_target const target = tn_impl::resolve_invoke_target(callee);
+    if (!result_used)
+        if (tn_impl::tni const* native = target.function->get_function().target<tn_impl::tni>()) {
+            native->run(argv);
+            return {};
+        }
     return target.function->call(argv);
 }
 }  // namespace tn

@@ -58,6 +58,18 @@ any runtime_type::parse_expr(iterator it, bool no_parallel) {
     }
 }
 
+void runtime_type::parse_unused(iterator it) {
+    token_base* const token = it.usable() ? it.data() : nullptr;
+    if (token == nullptr || token->get_type() != token_types::signal ||
+        static_cast<token_signal const*>(token)->get_signal() != signal_types::call) {
+        parse_expr(it);
+        return;
+    }
+    tn_impl::check_native_stack();
+    any callee = parse_expr(it.left());
+    parse_fcall(callee, it.right().data(), false);
+}
+
 any runtime_type::parse_signal(iterator it, token_signal const& signal) {
     using S = signal_types;
     using binary = any (runtime_type::*)(any const&, any const&);

@@ -64,6 +64,9 @@ public:
     // Evaluates the tree below `it`. With `no_parallel` a comma list at the
     // top is refused ("Do not allowed parallel list.").
     tn_impl::any parse_expr(iterator it, bool no_parallel = false);
+    // Evaluates a tree whose value nobody reads (an expression statement): a
+    // native function called at its top makes no result value.
+    void parse_unused(iterator it);
 
     // ---- String literals ----
 
@@ -137,7 +140,9 @@ public:
     tn_impl::any parse_access(tn_impl::any const& container, tn_impl::any const& index);
     // The element's slot itself, for ":=".
     tn_impl::any& parse_access_lhs(tn_impl::any const& container, tn_impl::any const& index);
-    tn_impl::any parse_fcall(tn_impl::any const& callee, token_base* arguments);
+    // With `result_used` false a native callee makes no result value, and
+    // the call yields the empty value.
+    tn_impl::any parse_fcall(tn_impl::any const& callee, token_base* arguments, bool result_used = true);
 
 private:
     tn_impl::any parse_signal(iterator it, token_signal const& signal);

@@ -8,7 +8,7 @@
 namespace tn {
 void statement_expression::run_impl() {
     debugger_step();
-    instance().parse_expr(mTree.root(), false);
+    instance().parse_unused(mTree.root());
 }
 
 void statement_expression::repl_run_impl() {

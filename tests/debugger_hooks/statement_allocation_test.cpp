@@ -39,6 +39,7 @@ protected:
     StatementAllocation() {
         record_steps = false;
         storage().add_var("x", any(tn::numeric(1)));
+        storage().add_var("text", any(std::string(100, 'a')));
         tn_impl::array_type inner{any(tn::numeric(2)), any(tn::numeric(3))};
         storage().add_var("nested", any::make<tn_impl::array_type>(
                                         tn_impl::array_type{any(tn::numeric(1)), any::make<tn_impl::array_type>(inner)}));
@@ -108,6 +109,16 @@ TEST_F(StatementAllocation, StatementsWithoutScopesAllocateNothing) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(allocations_of({c.statement}), 0U);
     }
+}
+
+// A member that changes a long string in place and returns a copy of it: when
+// the statement drops the result, no copy is made, so the call allocates no
+// more than a call with a boolean result (its argument vector).
+TEST_F(StatementAllocation, ADroppedNativeResultIsNotMade) {
+    auto* changing = new tn::statement_expression(tree("text.assign(0, 'y')"), context, at(1));
+    auto* reading = new tn::statement_expression(tree("text.empty()"), context, at(1));
+    EXPECT_EQ(allocations_of({changing}), allocations_of({reading}));
+    EXPECT_EQ(storage().get_var("text").const_val<std::string>().front(), 'y');
 }
 
 TEST_F(StatementAllocation, ScopedStatementsAllocateOnlyTheirDomains) {
