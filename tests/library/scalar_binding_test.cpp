@@ -159,6 +159,37 @@ TEST(ScalarBindings, LaterPositions) {
     for (Case const& c : cases) EXPECT_EQ(error_text([&] { call(c.ns, c.name, c.args); }), c.error) << c.name;
 }
 
+// The text argument of append, insert and replace takes any value: a string
+// its bytes, a character itself, anything else its printed form.
+TEST(ScalarBindings, TextArgumentsOfAnyKind) {
+    struct Case {
+        any value;
+        std::string appended;
+    };
+    Case const cases[] = {
+        {any(), "Null"},
+        {any(std::string("de")), "de"},
+        {any('z'), "z"},
+        {any(tn::numeric(1)), "1"},
+        {any(tn::numeric(2.5)), "2.5"},
+        {any(true), "true"},
+    };
+    for (Case const& c : cases) {
+        any receiver = any(std::string("abc"));
+        any const result = call(string_ext, "append", {receiver, c.value});
+        EXPECT_EQ(receiver.const_val<std::string>(), "abc" + c.appended);
+        // the result is a separate constant copy of the changed text
+        EXPECT_EQ(result.const_val<std::string>(), "abc" + c.appended);
+        EXPECT_NE(result.get_proxy(), receiver.get_proxy());
+        any inserted = any(std::string("ab"));
+        call(string_ext, "insert", {inserted, any(tn::numeric(1)), c.value});
+        EXPECT_EQ(inserted.const_val<std::string>(), "a" + c.appended + "b");
+        any replaced = any(std::string("abc"));
+        call(string_ext, "replace", {replaced, any(tn::numeric(1)), any(tn::numeric(1)), c.value});
+        EXPECT_EQ(replaced.const_val<std::string>(), "a" + c.appended + "c");
+    }
+}
+
 // A member that changes its receiver refuses a constant one before running,
 // and leaves it unchanged; reading members accept it.
 TEST(ScalarBindings, ConstantReceivers) {
