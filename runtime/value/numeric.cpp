@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "instance/process_context.hpp"
@@ -19,6 +20,15 @@ numeric::int_type float_to_integer(numeric::float_type value) {
     // Finite and within [-2^63, 2^63) after truncation.
     if (!(value > -kTwo63 - 1) || !(value < kTwo63)) throw qel::error("E000M");
     return static_cast<numeric::int_type>(value);
+}
+
+numeric::int_type saturating_integer(numeric const& value) noexcept {
+    if (value.is_integer()) return value.raw_integer();
+    numeric::float_type const f = value.as_float();
+    if (f != f) return 0;
+    if (!(f < kTwo63)) return std::numeric_limits<numeric::int_type>::max();
+    if (!(f > -kTwo63 - 1)) return std::numeric_limits<numeric::int_type>::min();
+    return static_cast<numeric::int_type>(f);
 }
 
 numeric::int_type numeric::to_integer() const { return mIsInt ? mInt : float_to_integer(mFloat); }

@@ -65,4 +65,9 @@ private:
 // Converts a floating value to a 64-bit integer, truncating toward zero;
 // raises qel::error "E000M" when it has no integer form.
 numeric::int_type float_to_integer(numeric::float_type value);
+
+// The position rule of the regex and wide-string members: integers as they
+// are, floating values truncated toward zero and clamped to the 64-bit range,
+// NaN as 0. Never raises.
+numeric::int_type saturating_integer(numeric const& value) noexcept;
 }  // namespace tn

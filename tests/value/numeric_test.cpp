@@ -85,3 +85,26 @@ TEST(Numeric, ComparisonsMixingForms) {
     for (auto const& c : cases) EXPECT_EQ(c.result, c.expected) << c.name;
 }
 }  // namespace
+
+namespace {
+TEST(Numeric, SaturatingPositionsNeverRaise) {
+    using limits = std::numeric_limits<long long>;
+    long double const inf = std::numeric_limits<long double>::infinity();
+    struct row {
+        char const* name;
+        numeric value;
+        long long expected;
+    } const cases[] = {
+        {"integer", numeric(-7), -7},
+        {"largest integer", numeric(limits::max()), limits::max()},
+        {"real truncated toward zero", numeric(1.9), 1},
+        {"negative real truncated toward zero", numeric(-0.5), 0},
+        {"NaN", numeric(std::nanl("")), 0},
+        {"two to the 63", numeric(9223372036854775808.0L), limits::max()},
+        {"infinity", numeric(inf), limits::max()},
+        {"below the range", numeric(-1e30L), limits::min()},
+        {"negative infinity", numeric(-inf), limits::min()},
+    };
+    for (auto const& c : cases) EXPECT_EQ(tn::saturating_integer(c.value), c.expected) << c.name;
+}
+}  // namespace
