@@ -4,10 +4,32 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <exception>
 #include <new>
 
 #include "value/error.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TN_DEEP_STACK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TN_DEEP_STACK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define TN_DEEP_STACK_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TN_DEEP_STACK_TSAN 1
+#endif
+#endif
+#ifdef TN_DEEP_STACK_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+#ifdef TN_DEEP_STACK_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace tn_regex {
 namespace {
@@ -27,7 +49,11 @@ public:
     deep_stack(deep_stack const&) = delete;
     deep_stack& operator=(deep_stack const&) = delete;
     ~deep_stack() {
-        if (mBase != nullptr) munmap(mBase, mSize);
+        if (mBase == nullptr) return;
+        munmap(mBase, mSize);
+#ifdef TN_DEEP_STACK_TSAN
+        __tsan_destroy_fiber(mTsanWorker);
+#endif
     }
 
     void run(deep_work& work) {
@@ -44,17 +70,57 @@ public:
         getcontext(&mWorker);
         mWorker.uc_stack.ss_sp = mBase;
         mWorker.uc_stack.ss_size = mSize;
-        mWorker.uc_link = &mCaller;
+        mWorker.uc_link = nullptr;
         makecontext(&mWorker, &entry, 0);
         mRunning = true;
-        swapcontext(&mCaller, &mWorker);
+        switch_in();
         mRunning = false;
         if (mLimit.went_deep) madvise(mBase, mSize - kept_committed, MADV_DONTNEED);
         if (mError != nullptr) std::rethrow_exception(mError);
     }
 
 private:
-    static void entry();
+    [[noreturn]] static void entry();
+    void run_work() noexcept {
+        try {
+            mWork->run(mLimit);
+        } catch (...) {
+            mError = std::current_exception();
+        }
+    }
+
+    // The switches, with the notes the sanitizers need to follow a program
+    // that changes stacks by itself.
+    void switch_in() {
+#ifdef TN_DEEP_STACK_ASAN
+        void* fake_stack = nullptr;
+        __sanitizer_start_switch_fiber(&fake_stack, mBase, mSize);
+#endif
+#ifdef TN_DEEP_STACK_TSAN
+        if (mTsanWorker == nullptr) mTsanWorker = __tsan_create_fiber(0);
+        mTsanCaller = __tsan_get_current_fiber();
+        __tsan_switch_to_fiber(mTsanWorker, 0);
+#endif
+        if (swapcontext(&mCaller, &mWorker) != 0) std::abort();
+#ifdef TN_DEEP_STACK_ASAN
+        __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+#endif
+    }
+    void arrived() {
+#ifdef TN_DEEP_STACK_ASAN
+        __sanitizer_finish_switch_fiber(nullptr, &mCallerBottom, &mCallerSize);
+#endif
+    }
+    [[noreturn]] void switch_out_finally() {
+#ifdef TN_DEEP_STACK_ASAN
+        __sanitizer_start_switch_fiber(nullptr, mCallerBottom, mCallerSize);
+#endif
+#ifdef TN_DEEP_STACK_TSAN
+        __tsan_switch_to_fiber(mTsanCaller, 0);
+#endif
+        setcontext(&mCaller);
+        std::abort();
+    }
 
     std::size_t hard_margin() const {
         std::size_t const quarter = mSize / 4;
@@ -83,17 +149,23 @@ private:
     stack_limit mLimit;
     std::exception_ptr mError;
     bool mRunning = false;
+#ifdef TN_DEEP_STACK_ASAN
+    void const* mCallerBottom = nullptr;
+    std::size_t mCallerSize = 0;
+#endif
+#ifdef TN_DEEP_STACK_TSAN
+    void* mTsanWorker = nullptr;
+    void* mTsanCaller = nullptr;
+#endif
 };
 
 thread_local deep_stack this_thread_stack;
 
 void deep_stack::entry() {
     deep_stack& self = this_thread_stack;
-    try {
-        self.mWork->run(self.mLimit);
-    } catch (...) {
-        self.mError = std::current_exception();
-    }
+    self.arrived();
+    self.run_work();
+    self.switch_out_finally();
 }
 }  // namespace
 
