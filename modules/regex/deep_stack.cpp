@@ -8,28 +8,8 @@
 #include <exception>
 #include <new>
 
+#include "instance/fiber_switch.hpp"
 #include "value/error.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TN_DEEP_STACK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TN_DEEP_STACK_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define TN_DEEP_STACK_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TN_DEEP_STACK_TSAN 1
-#endif
-#endif
-#ifdef TN_DEEP_STACK_ASAN
-#include <sanitizer/common_interface_defs.h>
-#endif
-#ifdef TN_DEEP_STACK_TSAN
-#include <sanitizer/tsan_interface.h>
-#endif
 
 namespace tn_regex {
 namespace {
@@ -51,7 +31,7 @@ public:
     ~deep_stack() {
         if (mBase == nullptr) return;
         munmap(mBase, mSize);
-#ifdef TN_DEEP_STACK_TSAN
+#ifdef TN_FIBER_TSAN
         __tsan_destroy_fiber(mTsanWorker);
 #endif
     }
@@ -90,32 +70,32 @@ private:
     }
 
     // The switches, with the notes the sanitizers need to follow a program
-    // that changes stacks by itself.
+    // that changes stacks by itself, as fibers switch.
     void switch_in() {
-#ifdef TN_DEEP_STACK_ASAN
+#ifdef TN_FIBER_ASAN
         void* fake_stack = nullptr;
         __sanitizer_start_switch_fiber(&fake_stack, mBase, mSize);
 #endif
-#ifdef TN_DEEP_STACK_TSAN
+#ifdef TN_FIBER_TSAN
         if (mTsanWorker == nullptr) mTsanWorker = __tsan_create_fiber(0);
         mTsanCaller = __tsan_get_current_fiber();
         __tsan_switch_to_fiber(mTsanWorker, 0);
 #endif
-        if (swapcontext(&mCaller, &mWorker) != 0) std::abort();
-#ifdef TN_DEEP_STACK_ASAN
+        tn::fiber::swap_context(&mCaller, &mWorker);
+#ifdef TN_FIBER_ASAN
         __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
 #endif
     }
     void arrived() {
-#ifdef TN_DEEP_STACK_ASAN
+#ifdef TN_FIBER_ASAN
         __sanitizer_finish_switch_fiber(nullptr, &mCallerBottom, &mCallerSize);
 #endif
     }
     [[noreturn]] void switch_out_finally() {
-#ifdef TN_DEEP_STACK_ASAN
+#ifdef TN_FIBER_ASAN
         __sanitizer_start_switch_fiber(nullptr, mCallerBottom, mCallerSize);
 #endif
-#ifdef TN_DEEP_STACK_TSAN
+#ifdef TN_FIBER_TSAN
         __tsan_switch_to_fiber(mTsanCaller, 0);
 #endif
         setcontext(&mCaller);
@@ -149,11 +129,11 @@ private:
     stack_limit mLimit;
     std::exception_ptr mError;
     bool mRunning = false;
-#ifdef TN_DEEP_STACK_ASAN
+#ifdef TN_FIBER_ASAN
     void const* mCallerBottom = nullptr;
     std::size_t mCallerSize = 0;
 #endif
-#ifdef TN_DEEP_STACK_TSAN
+#ifdef TN_FIBER_TSAN
     void* mTsanWorker = nullptr;
     void* mTsanCaller = nullptr;
 #endif
