@@ -11,6 +11,24 @@ TN_PACKAGES=(
     python3 openssl
 )
 
+# The sanitizer tree: clang, so that the fuzz targets can link against it.
+TN_SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
+
+# Switches the following steps to the sanitizer tree build-asan/.
+tn_use_sanitizer_tree() {
+    TN_BUILD="$TN_ROOT/build-asan"
+    TN_PACKAGES+=("${TN_SANITIZE_PACKAGES[@]}")
+    # -O1 without debug information keeps the instrumented build cheap.
+    TN_CONFIGURE=(-DTARNIC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release
+        "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
+        -DCMAKE_CXX_COMPILER=clang++)
+    # The first report ends the program with a failure; leaks are reported.
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_init_order=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$TN_ROOT/scripts/lsan.supp:print_suppressions=0"
+}
+TN_CONFIGURE=(-DCMAKE_BUILD_TYPE=Release)
+
 tn_as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
@@ -42,7 +60,7 @@ tn_build() {
         if command -v ccache >/dev/null 2>&1; then
             launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         fi
-        cmake -S "$TN_ROOT" -B "$TN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+        cmake -S "$TN_ROOT" -B "$TN_BUILD" -G Ninja "${TN_CONFIGURE[@]}" "${launcher[@]}"
     fi
     # Arguments name targets to build; none builds everything.
     local targets=()
