@@ -51,6 +51,9 @@ public:
     // Import results by key (directory + "/" + name, or the path of a source
     // import); shared by a context and its sub-contexts.
     phmap::flat_hash_map<std::string, std::shared_ptr<name_space>> import_cache;
+    // The sub-contexts made under this compiler for imports. Each holds itself
+    // through its instance, so collecting the top-level context releases them.
+    std::vector<std::weak_ptr<context_type>> subcontexts;
     // The keys whose import is running: meeting one again is an import cycle.
     phmap::flat_hash_set<std::string> imports_running;
     // Symbol maps by program path.

@@ -7,9 +7,27 @@
 #include "instance/extension.hpp"
 #include "instance/instance.hpp"
 #include "instance/process_context.hpp"
+#include "instance/quiet_release.hpp"
 #include "interpreter/statement_base.hpp"
 
 namespace tn {
+namespace {
+// A sub-context made for an import holds itself through its instance (the
+// instance's link back and the global "context" value); nothing else ever
+// releases it.
+void release_subcontexts(compiler_type& compiler) {
+    for (std::weak_ptr<context_type> const& weak : compiler.subcontexts) {
+        std::shared_ptr<context_type> const sub = weak.lock();
+        if (sub == nullptr || sub->instance == nullptr) continue;
+        sub->instance->storage.clear_all_data();
+        sub->instance->context.reset();
+        sub->instance.reset();
+        sub->compiler.reset();
+    }
+    compiler.subcontexts.clear();
+}
+}  // namespace
+
 void collect_garbage() {
     statement_base::gc.collect();
     method_base::gc.collect();
@@ -21,9 +39,13 @@ void collect_garbage(std::shared_ptr<context_type>& context) {
     process_context::cleanup_context();
     if (context != nullptr) {
         if (context->instance != nullptr) context->instance->storage.clear_all_data();
+        // What the program still holds beyond its storage goes without
+        // running script code.
+        quiet_release const quiet;
         if (context->compiler != nullptr) {
             context->compiler->import_cache.clear();
             context->compiler->tsym_map.clear();
+            release_subcontexts(*context->compiler);
         }
         // The context, its compiler and its instance refer to each other;
         // each reset drops one reference of that cycle.

@@ -1,8 +1,9 @@
 #pragma once
-// Collection of the process-wide object registries. Collecting frees the
-// memory of every registered token, statement, grammar method and module
-// handle without running a destructor: nothing of the programs that used
-// them may be used afterwards.
+// Collection of the process-wide object registries. Collecting destroys
+// every registered token, statement, grammar method and module handle, and
+// with them the values and contexts they hold, without running script code:
+// nothing of the programs that used them may be used afterwards. A module's
+// library stays loaded.
 #include <memory>
 
 namespace tn {

@@ -83,6 +83,7 @@ std::shared_ptr<context_type> create_subcontext(std::shared_ptr<context_type> co
     context->instance =
         std::make_shared<instance_type>(context, parent->instance->fiber_stack, current_process->stack_size);
     context->compiler = parent->compiler;
+    context->compiler->subcontexts.push_back(context);
     context->cmd_args = parent->cmd_args;
     domain_manager& storage = context->instance->storage;
     add_types(storage, false);

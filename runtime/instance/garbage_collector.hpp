@@ -1,10 +1,13 @@
 #pragma once
 // A process-wide registry of heap objects of one family (tokens, statements,
-// grammar methods, module handles). The registry owns them: collecting frees
-// the memory of every registered object without running its destructor, so
-// objects that point at each other can go at once in any order.
+// grammar methods, module handles). The registry owns them: members only
+// point at each other, never own each other, so collecting destroys them all
+// at once in any order.
 #include <cstddef>
 #include <new>
+#include <vector>
+
+#include "instance/quiet_release.hpp"
 
 #include "value/phmap.hpp"
 
@@ -40,11 +43,15 @@ public:
     bool contains(T const* object) const noexcept { return mObjects.contains(const_cast<T*>(object)); }
     std::size_t size() const noexcept { return mObjects.size(); }
 
-    // Releases the raw memory of every registered object and empties the
-    // set; the table keeps its capacity for reuse.
+    // Destroys every registered object and empties the set. Destroying a
+    // member takes it out of the set, so the members are moved out first.
+    // What they hold goes quietly: no script code runs.
     void collect() noexcept {
-        for (T* object : mObjects) ::operator delete(static_cast<void*>(object));
+        if (mObjects.empty()) return;
+        quiet_release const quiet;
+        std::vector<T*> doomed(mObjects.begin(), mObjects.end());
         mObjects.clear();
+        for (T* object : doomed) delete object;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "binding/invoke.hpp"
+#include "instance/quiet_release.hpp"
 #include "interpreter/operands.hpp"
 #include "value/callable.hpp"
 #include "value/error.hpp"
@@ -66,7 +67,7 @@ structure::structure(structure const& other)
 }
 
 structure::~structure() {
-    if (mIsView) return;
+    if (mIsView || quiet_release::active()) return;
     any const* finalize = find_member("finalize");
     if (finalize == nullptr) return;
     try {

@@ -31,8 +31,8 @@ public:
     // original.
     structure(structure const& other);
     structure& operator=(structure const&) = delete;
-    // Runs "finalize" for an instance (not a view). An error it raises is
-    // written to standard error and dropped.
+    // Runs "finalize" for an instance (not a view), unless a quiet_release
+    // is active. An error it raises is written to standard error and dropped.
     ~structure();
 
     // Different structure types are never equal; otherwise "equal" decides

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,17 +42,20 @@ int status_of(int wait_status) {
     return -1000 - WTERMSIG(wait_status);
 }
 
-// Waits for the child until the deadline, then kills it.
-int reap(pid_t child, clock_type::time_point deadline) {
+// Waits for the child until the deadline, then kills it. The child's peak
+// resident memory goes to `peak_kb` when given.
+int reap(pid_t child, clock_type::time_point deadline, long* peak_kb = nullptr) {
     int wait_status = 0;
-    while (waitpid(child, &wait_status, WNOHANG) == 0) {
+    rusage usage{};
+    while (wait4(child, &wait_status, WNOHANG, &usage) == 0) {
         if (clock_type::now() > deadline) {
             kill(child, SIGKILL);
-            waitpid(child, &wait_status, 0);
+            wait4(child, &wait_status, 0, &usage);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (peak_kb != nullptr) *peak_kb = usage.ru_maxrss;
     return status_of(wait_status);
 }
 }  // namespace
@@ -129,7 +133,7 @@ outcome run_debugger(scratch_dir const& dir, std::vector<std::string> const& arg
     }
     for (int fd : {from[0], from[1], to_child})
         if (fd >= 0) close(fd);
-    result.status = reap(child, deadline);
+    result.status = reap(child, deadline, &result.peak_kb);
     result.out = without_times(result.out);
     result.err = without_times(result.err);
     return result;

@@ -34,6 +34,8 @@ struct outcome {
     std::string err;
     // The exit status, or -1000 - signal when a signal ended the program.
     int status;
+    // The program's peak resident memory in KiB (runs through pipes only).
+    long peak_kb = 0;
 };
 
 // Runs tn_dbg with the arguments in `dir`, standard input fed with `input`
