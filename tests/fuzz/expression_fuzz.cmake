@@ -1,0 +1,1 @@
+set(fuzz_runtime tarnic_runtime_dbg)

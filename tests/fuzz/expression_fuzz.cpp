@@ -1,0 +1,26 @@
+// Builds and evaluates one arbitrary expression text in a fresh context.
+// Script functions the expression defines and calls share a step budget.
+#include <deque>
+#include <exception>
+
+#include "compiler/compiler.hpp"
+#include "instance/instance.hpp"
+#include "script_hooks.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+    tn_fuzz::setup_process();
+    std::deque<char> const chars(data, data + size);
+    tn_fuzz::fresh_context context;
+    tn_fuzz::budget::start(20000, std::chrono::milliseconds(500));
+    try {
+        tn::expression_tree tree;
+        context.get()->compiler->build_expr(chars, tree, tn::charset::utf8);
+        if (!tree.empty()) {
+            tn_impl::any const value = context.get()->instance->parse_expr(tree.root(), false);
+            (void)value.to_string();
+        }
+    } catch (std::exception const&) {
+    } catch (tn::lang_error const&) {
+    }
+    return 0;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// What the fuzz targets share. The process is set up once: the library is
+// filled, the members that reach the outside world (processes, files,
+// directories, the terminal, standard input, threads, exit) are removed,
+// imports search an empty directory, and ending the process or an interrupt
+// ends only the current input. Each input gets a fresh context, which is
+// collected afterwards together with the library changes the input made.
+//
+// Targets that run script code link the runtime with its statement hooks
+// and get a step and time budget per input: an endless loop is no finding.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "instance/collect_garbage.hpp"
+#include "instance/context.hpp"
+#include "instance/process_context.hpp"
+#include "library/extensions.hpp"
+#include "library/library_ext.hpp"
+#include "library_snapshot.hpp"
+#include "value/domain.hpp"
+#include "value/error.hpp"
+#include "value/ext.hpp"
+
+namespace tn_fuzz {
+inline bool stop_handler(void*) { throw tn::fatal_error("fuzz: the script ended the process"); }
+
+// Keeps only the named members of a library namespace.
+inline void keep_only(tn_impl::ext_ptr const& space, std::initializer_list<char const*> names) {
+    tn::domain_type& storage = space->get_domain();
+    std::vector<std::pair<std::string, tn_impl::any>> kept;
+    for (char const* name : names) {
+        if (storage.exist(name)) kept.emplace_back(name, storage.get_var(name));
+    }
+    storage.clear();
+    for (auto const& [name, value] : kept) storage.add_var(name, value);
+}
+
+inline void setup_process() {
+    static bool const done = [] {
+        tn::process_context& process = *tn::current_process;
+        process.on_process_exit.add_listener(stop_handler);
+        process.on_process_sigint.add_listener(stop_handler);
+        auto const empty = std::filesystem::temp_directory_path() / "tarnic-fuzz-imports";
+        std::filesystem::create_directories(empty);
+        process.import_path = empty.string();
+        tn_impl::init_extensions();
+        using namespace tn_impl;
+        keep_only(system_ext, {"out", "err", "log", "is_platform_windows", "is_platform_linux",
+                               "is_platform_darwin", "is_platform_unix"});
+        for (ext_ptr const* space : {&iostream_ext, &console_ext, &file_ext, &path_ext, &runtime_ext})
+            keep_only(*space, {});
+        tn_dbg::save_library_state();
+        return true;
+    }();
+    (void)done;
+}
+
+// One input's context; leaving the scope collects it and puts the library
+// back as the setup left it.
+class fresh_context {
+public:
+    fresh_context() : mContext(tn::create_context({})) {}
+    fresh_context(fresh_context const&) = delete;
+    fresh_context& operator=(fresh_context const&) = delete;
+    ~fresh_context() {
+        tn_dbg::restore_library_state();
+        tn::collect_garbage(mContext);
+    }
+    std::shared_ptr<tn::context_type> const& get() const noexcept { return mContext; }
+
+private:
+    std::shared_ptr<tn::context_type> mContext;
+};
+
+// The per-input budget of targets that run script code.
+struct budget {
+    static inline std::size_t steps_left = 0;
+    static inline std::chrono::steady_clock::time_point deadline;
+
+    static void start(std::size_t steps, std::chrono::milliseconds time) {
+        steps_left = steps;
+        deadline = std::chrono::steady_clock::now() + time;
+    }
+    // Once spent, every further step fails, so a script that catches the
+    // error still cannot go on.
+    static void step() {
+        if (steps_left == 0 || ((steps_left & 255U) == 0 && std::chrono::steady_clock::now() > deadline)) {
+            steps_left = 0;
+            throw tn::fatal_error("fuzz: step budget spent");
+        }
+        --steps_left;
+    }
+};
+}  // namespace tn_fuzz
