@@ -154,16 +154,19 @@ struct counted {
     static inline int destroyed = 0;
 };
 
-TEST(GarbageCollector, CollectFreesWithoutDestructorsAndEmpties) {
+TEST(GarbageCollector, CollectDestroysEveryMemberAndEmpties) {
+    counted::destroyed = 0;
     {
         garbage_collector<counted> registry;
         registry.insert(new counted);
         registry.insert(new counted);
         registry.collect();
         EXPECT_EQ(registry.size(), 0u);
+        EXPECT_EQ(counted::destroyed, 2);
         registry.collect();
+        EXPECT_EQ(counted::destroyed, 2);
         registry.insert(new counted);
     }  // the destructor collects what is left
-    EXPECT_EQ(counted::destroyed, 0);
+    EXPECT_EQ(counted::destroyed, 3);
 }
 }  // namespace
