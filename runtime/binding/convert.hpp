@@ -44,6 +44,14 @@ struct script_to_native<C&, std::shared_ptr<C>> {
     }
 };
 
+// Whether a native parameter may change its argument: a mutable reference,
+// or a parameter type that declares writes_argument.
+template <typename A, typename = void>
+struct writes_parameter
+    : std::bool_constant<std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>> {};
+template <typename A>
+struct writes_parameter<A, std::void_t<decltype(A::writes_argument)>> : std::bool_constant<A::writes_argument> {};
+
 // Gives the held object for a parameter Arg: write access for a mutable
 // reference (refusing a constant with "E000K"), read access otherwise.
 template <typename Arg, typename Stored>

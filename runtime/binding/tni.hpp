@@ -57,8 +57,7 @@ class tni_helper<R (*)(A...), SR (*)(SA...)> {
 
 public:
     static constexpr std::size_t arity = sizeof...(A);
-    static constexpr bool writes_arguments =
-        (... || (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>));
+    static constexpr bool writes_arguments = (... || writes_parameter<A>::value);
 
     template <typename F>
     explicit tni_helper(F&& function) : mFunc(std::forward<F>(function)) {}

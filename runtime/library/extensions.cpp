@@ -2,6 +2,7 @@
 
 #include "library/async_ext.hpp"
 #include "library/char_ext.hpp"
+#include "library/containers.hpp"
 #include "library/except_ext.hpp"
 #include "library/fiber_ext.hpp"
 #include "library/math_ext.hpp"
@@ -37,5 +38,10 @@ void init_extensions() {
     number_tn_ext::init();
     char_tn_ext::init();
     string_tn_ext::init();
+    list_tn_ext::init();
+    array_tn_ext::init();
+    pair_tn_ext::init();
+    hash_set_tn_ext::init();
+    hash_map_tn_ext::init();
 }
 }  // namespace tn_impl

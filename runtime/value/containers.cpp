@@ -3,6 +3,8 @@
 // step checks the native stack: a container that contains itself ends in
 // "Stack overflow." instead of a crash.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "value/any.hpp"
@@ -13,7 +15,7 @@ namespace tn_impl {
 namespace {
 void append_element(std::string& text, any const& element) { text += element.to_string(); }
 
-void append_element(std::string& text, std::pair<any const, any> const& entry) {
+void append_element(std::string& text, std::pair<any, any> const& entry) {
     text += entry.first.to_string();
     text += " : ";
     text += entry.second.to_string();
@@ -69,6 +71,19 @@ bool kind_traits<list_type>::equal(void const*, void const*, list_type const& a,
 std::string kind_traits<list_type>::to_string(list_type const& value) { return print_elements("list => {", value); }
 void kind_traits<list_type>::detach(list_type& value) { detach_sequence(value); }
 ext_ptr const& kind_traits<list_type>::ext() { return list_ext; }
+
+// Each thread takes a block of 2^40 versions at a time, so making a list
+// costs no atomic operation.
+std::uint64_t new_list_version() noexcept {
+    static std::atomic<std::uint64_t> blocks{0};
+    constexpr std::uint64_t block_size = std::uint64_t{1} << 40;
+    thread_local std::uint64_t next = 0, block_end = 0;
+    if (next == block_end) {
+        next = blocks.fetch_add(1, std::memory_order_relaxed) * block_size + 1;
+        block_end = next - 1 + block_size;
+    }
+    return next++;
+}
 
 bool kind_traits<hash_map_type>::equal(void const*, void const*, hash_map_type const& a, hash_map_type const& b) {
     if (a.size() != b.size()) return false;

@@ -9,14 +9,19 @@
 namespace tn_impl {
 void throw_invalid_iterator() { throw tn::runtime_error("Invalid iterator."); }
 
-array_iterator::array_iterator(any container, std::size_t index) : mContainer(std::move(container)), mIndex(index) {
-    if (mIndex > elements().size()) throw_invalid_iterator();
+array_iterator::array_iterator(any container, std::size_t index)
+    : mContainer(std::move(container)), mIndex(index), mLength(0) {
+    if (mContainer.type() != typeid(array_type)) throw_invalid_iterator();
+    mLength = mContainer.const_val<array_type>().size();
+    if (mIndex > mLength) throw_invalid_iterator();
 }
 
 array_type const& array_iterator::elements() const {
     // The container value may have been given another holder since (raw swap).
     if (mContainer.type() != typeid(array_type)) throw_invalid_iterator();
-    return mContainer.const_val<array_type>();
+    array_type const& array = mContainer.const_val<array_type>();
+    if (array.size() != mLength) throw_invalid_iterator();
+    return array;
 }
 
 std::size_t array_iterator::position_in(array_type const& array) const {
@@ -45,23 +50,15 @@ void array_iterator::advance(long long n) {
 }
 
 list_iterator::list_iterator(any container, position_type position)
-    : mContainer(std::move(container)), mPosition(position) {
-    elements();
-}
+    : mContainer(std::move(container)), mPosition(position), mVersion(elements().version()) {}
 
 list_type const& list_iterator::elements() const {
     if (mContainer.type() != typeid(list_type)) throw_invalid_iterator();
     return mContainer.const_val<list_type>();
 }
 
-bool list_iterator::valid() const {
-    if (mContainer.type() != typeid(list_type)) return false;
-    list_type const& list = mContainer.const_val<list_type>();
-    // Only positions are compared: a node erased since is never reached.
-    for (auto it = list.begin();; ++it) {
-        if (it == mPosition) return true;
-        if (it == list.end()) return false;
-    }
+bool list_iterator::valid() const noexcept {
+    return mContainer.type() == typeid(list_type) && mContainer.const_val<list_type>().version() == mVersion;
 }
 
 list_iterator::position_type list_iterator::checked_position() const {

@@ -4,6 +4,7 @@
 // use, raising tn::runtime_error "Invalid iterator." instead of touching an
 // element that is not there.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "value/any.hpp"
@@ -11,7 +12,8 @@
 namespace tn_impl {
 // A position in an array value, from 0 (the first element) to its size (past
 // the last). The position is an index, so changes to the array never leave it
-// dangling; it only has to stay within the array's current size.
+// dangling. The iterator remembers the array's length when it was made: once
+// the array has grown or shrunk, the iterator is invalid.
 class array_iterator {
 public:
     // Refuses a container that holds no array and an index past its end.
@@ -19,7 +21,7 @@ public:
 
     any const& container() const noexcept { return mContainer; }
     std::size_t index() const noexcept { return mIndex; }
-    // The array the container holds now.
+    // The array the container holds now; refused when its length changed.
     array_type const& elements() const;
     bool at_end() const { return mIndex >= elements().size(); }
     // The index as a position of the given array, which must be this
@@ -39,24 +41,26 @@ public:
 private:
     any mContainer;
     std::size_t mIndex;
+    std::size_t mLength;
 };
 
-// A node of a list value, or its end. The node is checked to still belong to
-// the list the container holds before every use, which walks the list up to
-// the node: erasing it, clearing or replacing the list makes the iterator
-// invalid rather than dangling.
+// A node of a list value, or its end. The iterator remembers the list's
+// version: once the list has changed (an element added, removed or moved),
+// or the container holds another list, the iterator is invalid, which is
+// known without walking the list.
 class list_iterator {
 public:
     using position_type = list_type::const_iterator;
 
-    // Refuses a container that holds no list; the position must come from that list.
+    // Refuses a container that holds no list; the position must come from
+    // the list as it is now.
     list_iterator(any container, position_type position);
 
     any const& container() const noexcept { return mContainer; }
     // The list the container holds now.
     list_type const& elements() const;
     // Whether the position is still one of the list's (its end included).
-    bool valid() const;
+    bool valid() const noexcept;
     // The checked position in the given list, which must be this iterator's
     // own; for inserting and erasing there.
     position_type position_in(list_type const& list) const;
@@ -77,6 +81,7 @@ private:
 
     any mContainer;
     position_type mPosition;
+    std::uint64_t mVersion;
 };
 
 [[noreturn]] void throw_invalid_iterator();

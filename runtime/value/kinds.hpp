@@ -15,7 +15,8 @@
 #include <typeinfo>
 #include <utility>
 
-#include "value/phmap.hpp"
+#include "value/list_type.hpp"
+#include "value/ordered_table.hpp"
 
 namespace tn {
 class name_space;
@@ -39,9 +40,9 @@ struct std::hash<tn_impl::any> {
 
 namespace tn_impl {
 using array_type = std::deque<any>;
-using list_type = std::list<any>;
-using hash_map_type = phmap::flat_hash_map<any, any>;
-using hash_set_type = phmap::flat_hash_set<any>;
+// Hash maps and hash sets iterate in the order their keys were first inserted.
+using hash_map_type = insertion_ordered_map<any, any>;
+using hash_set_type = insertion_ordered_set<any>;
 using pair_type = std::pair<any, any>;
 class array_iterator;
 class list_iterator;

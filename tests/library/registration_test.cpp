@@ -86,15 +86,23 @@ TEST(Registration, MembersInRegistrationOrder) {
         {time_ext, {"sec", "min", "hour", "wday", "mday", "yday", "mon", "year", "is_dst", "unixtime"}},
         {math_const_ext, {"max", "min", "integer_max", "integer_min", "float_max", "float_min", "inf", "nan", "pi", "e"}},
         {fiber_ext, {"create", "return_value", "is_running", "is_suspended", "is_finished", "resume", "yield"}},
+        {array_iterator_ext, {"next", "next_n", "prev", "prev_n", "data"}},
+        {array_ext,
+         {"iterator", "at", "front", "back", "begin", "end", "empty", "size", "clear", "insert", "erase", "push_front",
+          "pop_front", "push_back", "pop_back", "sort", "to_hash_set", "to_hash_map", "enumerate", "to_list", "join"}},
+        {list_iterator_ext, {"next", "prev", "data"}},
+        {list_ext,
+         {"iterator", "front", "back", "begin", "end", "empty", "size", "clear", "insert", "erase", "push_front",
+          "pop_front", "push_back", "pop_back", "remove", "reverse", "unique", "sort"}},
+        {pair_ext, {"first", "key", "second", "value"}},
+        {hash_set_ext, {"empty", "size", "clear", "insert", "erase", "exist", "intersect", "merge", "subtract"}},
+        {hash_map_ext, {"empty", "size", "clear", "insert", "erase", "at", "exist", "keys", "values"}},
     };
     for (Case const& c : cases) {
         std::vector<std::string> names;
         for (auto const& [name, proxy] : snapshot(c.ns)) names.push_back(name);
         EXPECT_EQ(names, c.names);
     }
-    // Filled by later work; present and empty until then.
-    for (ext_ptr const* ns : {&array_ext, &array_iterator_ext, &list_ext, &list_iterator_ext})
-        EXPECT_EQ((*ns)->get_domain().size(), 0u);
 }
 
 TEST(Registration, NestedNamespacesShareTheObject) {
@@ -109,6 +117,7 @@ TEST(Registration, NestedNamespacesShareTheObject) {
         {system_ext, "console", console_ext},   {system_ext, "file", file_ext},
         {system_ext, "path", path_ext},         {path_ext, "type", path_type_ext},
         {path_ext, "info", path_info_ext},      {runtime_ext, "time_type", time_ext},
+        {array_ext, "iterator", array_iterator_ext}, {list_ext, "iterator", list_iterator_ext},
     };
     for (Case const& c : cases) {
         any const& value = member(c.parent, c.name);

@@ -228,20 +228,24 @@ TEST(ArrayIterator, KeepsItsArrayAliveAndChecksEveryStep) {
     EXPECT_EQ(it.data().const_val<tn::numeric>(), tn::numeric(10));
 }
 
-TEST(ArrayIterator, ShrunkOrReplacedArrayInvalidatesOnlyPositionsOutOfRange) {
+TEST(ArrayIterator, ChangedLengthOrReplacedArrayInvalidates) {
     any array = array_of({1, 2, 3});
     tn_impl::array_iterator last(array, 2), first(array, 0);
+    // A write to an element keeps the length: the iterators stay.
+    array.val<tn_impl::array_type>()[1] = any(tn::numeric(5));
+    EXPECT_EQ(last.data().const_val<tn::numeric>(), tn::numeric(3));
+    array.val<tn_impl::array_type>().push_back(any(tn::numeric(4)));
+    array.val<tn_impl::array_type>().pop_back();
+    EXPECT_EQ(first.data().const_val<tn::numeric>(), tn::numeric(1));
     array.val<tn_impl::array_type>().pop_back();
     EXPECT_EQ(error_text([&] { last.data(); }), invalid_iterator_text());
-    last.advance(-1);
-    last.advance(1);
-    array.val<tn_impl::array_type>().pop_back();
-    EXPECT_EQ(error_text([&] { last.advance(-1); }), invalid_iterator_text());
-    EXPECT_EQ(first.data().const_val<tn::numeric>(), tn::numeric(1));
+    EXPECT_EQ(error_text([&] { first.data(); }), invalid_iterator_text());
+    EXPECT_EQ(error_text([&] { first.advance(1); }), invalid_iterator_text());
 
+    tn_impl::array_iterator fresh(array, 0);
     any number(tn::numeric(5));
     array.swap(number, true);
-    EXPECT_EQ(error_text([&] { first.data(); }), invalid_iterator_text());
+    EXPECT_EQ(error_text([&] { fresh.data(); }), invalid_iterator_text());
 }
 
 TEST(ListIterator, EqualityIsContainerAndNode) {
@@ -269,15 +273,24 @@ TEST(ListIterator, StepsWithinItsListAndKeepsItAlive) {
     EXPECT_EQ(error_text([&] { tn_impl::list_iterator(any(tn::numeric(1)), {}); }), invalid_iterator_text());
 }
 
-TEST(ListIterator, ErasedNodeOrChangedListIsRefused) {
+// The library marks every change of a list; an iterator made before it is
+// refused without walking the list.
+TEST(ListIterator, ChangedOrReplacedListIsRefused) {
     struct Case {
         char const* label;
         std::function<void(any&)> change;
     };
+    auto changed = [](any& list, auto&& change) {
+        change(list.val<tn_impl::list_type>());
+        list.val<tn_impl::list_type>().changed();
+    };
     Case cases[] = {
-        {"its node erased", [](any& list) { list.val<tn_impl::list_type>().pop_front(); }},
-        {"the list cleared", [](any& list) { list.val<tn_impl::list_type>().clear(); }},
+        {"its node erased", [&](any& list) { changed(list, [](auto& l) { l.pop_front(); }); }},
+        {"another node erased", [&](any& list) { changed(list, [](auto& l) { l.pop_back(); }); }},
+        {"the list cleared", [&](any& list) { changed(list, [](auto& l) { l.clear(); }); }},
         {"the list replaced", [](any& list) { list.val<tn_impl::list_type>() = tn_impl::list_type(1); }},
+        {"the list moved away",
+         [](any& list) { tn_impl::list_type taken(std::move(list.val<tn_impl::list_type>())); }},
         {"the value swapped",
          [](any& list) {
              any other = list_of({1});
@@ -296,10 +309,11 @@ TEST(ListIterator, ErasedNodeOrChangedListIsRefused) {
 
     any list = list_of({1, 2});
     tn_impl::list_iterator it = list_begin(list);
-    list.val<tn_impl::list_type>().pop_back();
-    EXPECT_EQ(it.data().const_val<tn::numeric>(), tn::numeric(1));
     EXPECT_EQ(it.position_in(list.const_val<tn_impl::list_type>()), list.const_val<tn_impl::list_type>().begin());
     any other = list_of({1});
     EXPECT_EQ(error_text([&] { it.position_in(other.const_val<tn_impl::list_type>()); }), invalid_iterator_text());
+    // A copy is a list of its own, never one an iterator saw.
+    tn_impl::list_type const copy = list.const_val<tn_impl::list_type>();
+    EXPECT_NE(copy.version(), list.const_val<tn_impl::list_type>().version());
 }
 }  // namespace

@@ -1,0 +1,61 @@
+// Members of hash maps, and the insert-or-assign rule of every map insertion
+// of the library.
+#include "library/containers.hpp"
+#include "library/extensions.hpp"
+#include "value/ext.hpp"
+#include "value/numeric.hpp"
+
+namespace tn_impl {
+void insert_or_assign(hash_map_type& map, any const& key, any const& value) {
+    auto found = map.find(key);
+    if (found == map.end()) {
+        any stored_key = tn::copy(key);
+        map.emplace(std::move(stored_key), tn::copy(value));
+        return;
+    }
+    any replacement = tn::copy(value);
+    found->second.swap(replacement, true);
+}
+
+namespace hash_map_tn_ext {
+namespace {
+bool empty(hash_map_type const& map) { return map.empty(); }
+tn::numeric size(hash_map_type const& map) { return tn::numeric(static_cast<long long>(map.size())); }
+void clear(hash_map_type& map) { map.clear(); }
+void insert(hash_map_type& map, any key, any value) { insert_or_assign(map, key, value); }
+void erase(hash_map_type& map, any key) { map.erase(key); }
+
+// An absent key raises std::out_of_range "phmap at(): lookup non-existent key".
+any at(hash_map_type& map, any key) { return map.at(key); }
+
+bool exist(hash_map_type& map, any key) { return map.contains(key); }
+
+any keys(hash_map_type const& map) {
+    any result = any::make<array_type>();
+    array_type& keys = result.val<array_type>();
+    for (auto const& entry : map) keys.push_back(tn::copy(entry.first));
+    return result;
+}
+
+any values(hash_map_type const& map) {
+    any result = any::make<array_type>();
+    array_type& values = result.val<array_type>();
+    for (auto const& entry : map) values.push_back(tn::copy(entry.second));
+    return result;
+}
+}  // namespace
+
+void init() {
+    using kind = tn::callable::types;
+    add_native(hash_map_ext, "empty", &empty, kind::request_fold);
+    add_native(hash_map_ext, "size", &size, kind::property);
+    add_native(hash_map_ext, "clear", &clear, kind::request_fold);
+    add_native(hash_map_ext, "insert", &insert, kind::request_fold);
+    add_native(hash_map_ext, "erase", &erase, kind::request_fold);
+    add_native(hash_map_ext, "at", &at, kind::request_fold);
+    add_native(hash_map_ext, "exist", &exist, kind::request_fold);
+    add_native(hash_map_ext, "keys", &keys, kind::request_fold);
+    add_native(hash_map_ext, "values", &values, kind::request_fold);
+}
+}  // namespace hash_map_tn_ext
+}  // namespace tn_impl
