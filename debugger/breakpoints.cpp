@@ -55,6 +55,12 @@ bool breakpoint_recorder::has_line(unsigned long line) const {
     return false;
 }
 
+bool breakpoint_recorder::has_any_line() const {
+    for (entry const& at : mEntries)
+        if (at.target.holds<unsigned long>()) return true;
+    return false;
+}
+
 void breakpoint_recorder::list() const {
     std::cout << "ID\tBreakpoint\n\n";
     for (entry const& at : mEntries) {

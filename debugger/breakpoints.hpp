@@ -21,6 +21,8 @@ public:
     // breakpoint flag.
     std::size_t add_function(tn_impl::any value);
     bool has_line(unsigned long line) const;
+    // Whether any breakpoint is set on a line: the step hook's fast exit.
+    bool has_any_line() const;
     void list() const;
     void remove(std::size_t id);
     // A global function named `name` is being defined: a breakpoint on the

@@ -22,7 +22,10 @@ void print_hit(std::string const& file, std::size_t line) {
 
 void tn_debugger_step_callback(tn::statement_base* statement) {
     using namespace tn_dbg;
-    if (!running() || !statement->has_context() || statement->get_file_path() != path) return;
+    // Most statements run with no stepping and no line breakpoint: leave
+    // before any lookup.
+    if (!running() || (!exec_by_step && !breakpoints.has_any_line())) return;
+    if (!statement->has_context() || statement->get_file_path() != path) return;
     auto const located = locate(*statement);
     if (!located) return;
     if (!exec_by_step) {

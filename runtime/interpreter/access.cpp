@@ -27,7 +27,7 @@ any& type_t::get_var(var_id const& id) const {
 }
 
 any& structure::get_var(var_id const& id) {
-    if (!mMembers->exist(id.get_id()))
+    if (!mMembers->exist(id))
         throw runtime_error("Struct \"" + mName + "\" have no member called \"" + id.get_id() + "\".");
     return mMembers->get_var_no_check(id);
 }
@@ -76,7 +76,7 @@ any& map_entry(hash_map_type& map, any const& key) {
 // cache answers without hashing when it was filled from that namespace.
 bool in_member_namespace(any const& object, var_id const& id) {
     domain_type const& members = object.get_ext()->get_domain();
-    return members.get_ref() == id.domain() || members.exist(id.get_id());
+    return members.exist(id);
 }
 
 // A hash map's member access by the string key of the member's name; the

@@ -9,12 +9,18 @@
 #include "value/error.hpp"
 
 namespace tn {
+function::code_type::code_type(std::vector<std::string> names, statement_list statements)
+    : parameters(std::move(names)), body(std::move(statements)) {
+    parameter_ids.reserve(parameters.size());
+    for (std::string const& name : parameters) parameter_ids.emplace_back(name);
+}
+
 function::function(std::shared_ptr<context_type> context, std::vector<std::string> parameters, statement_list body,
                    bool variadic, bool self, strategy_type strategy)
     : mContext(std::move(context)),
       mIsVariadic(variadic),
       mHasSelf(self),
-      mCode(std::make_shared<code_type const>(code_type{std::move(parameters), std::move(body)})),
+      mCode(std::make_shared<code_type const>(std::move(parameters), std::move(body))),
       mStrategy(strategy) {}
 
 function function::defined(std::shared_ptr<context_type> context, std::vector<std::string> parameters,
@@ -68,7 +74,7 @@ void function::add_reserve_var(std::string const& name, bool is_member) {
 #ifdef TN_DEBUGGER_HOOKS
     std::string renamed = member_display_name(display_name, name, false, parameters.size());
 #endif
-    mCode = std::make_shared<code_type const>(code_type{std::move(parameters), mCode->body});
+    mCode = std::make_shared<code_type const>(std::move(parameters), mCode->body);
     mIsMember = is_member;
 #ifdef TN_DEBUGGER_HOOKS
     display_name = std::move(renamed);

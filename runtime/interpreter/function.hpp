@@ -18,6 +18,7 @@
 
 #include "interpreter/statement_base.hpp"
 #include "value/any.hpp"
+#include "value/domain.hpp"
 
 namespace tn {
 class statement_return;
@@ -30,8 +31,12 @@ public:
     // and the body's statements; a lambda's body is one return statement
     // whose tree is the lambda's expression.
     struct code_type {
+        code_type(std::vector<std::string> names, statement_list statements);
+
         std::vector<std::string> parameters;
         statement_list body;
+        // The parameters as references, whose hashes a call reuses.
+        std::vector<var_id> parameter_ids;
     };
 
     // A function definition: call_vv when variadic, else call_rr.

@@ -24,8 +24,8 @@ namespace {
 using tn_impl::any;
 using code_ptr = std::shared_ptr<function::code_type const>;
 
-std::string const this_name = "this";
-std::string const self_name = "self";
+var_id const this_name("this");
+var_id const self_name("self");
 
 void enter_call() {
     poll_interrupt();
@@ -66,7 +66,7 @@ struct lambda_guard {
 };
 #endif
 
-void bind_parameters(domain_type& scope, std::vector<std::string> const& names, std::vector<any>& args) {
+void bind_parameters(domain_type& scope, std::vector<var_id> const& names, std::vector<any>& args) {
     for (std::size_t i = 0; i < names.size(); ++i) scope.add_var(names[i], args[i]);
 }
 
@@ -104,7 +104,7 @@ any function::call_rr(function const* fn, std::vector<any>& args) {
     instance_type& instance = *context->instance;
     scope_guard scope(*context);
     call_guard guard(*fn);
-    bind_parameters(instance.storage.current_domain(), code->parameters, args);
+    bind_parameters(instance.storage.current_domain(), code->parameter_ids, args);
     return run_body(instance, code->body);
 }
 
@@ -114,7 +114,7 @@ any function::call_vv(function const* fn, std::vector<any>& args) {
     std::shared_ptr<context_type> const context = fn->mContext;
     // A member function binds its object to "this", a lambda that names
     // "self" itself to "self": both arrive first.
-    std::string const* const reserved = fn->mIsMember ? &this_name : fn->mHasSelf ? &self_name : nullptr;
+    var_id const* const reserved = fn->mIsMember ? &this_name : fn->mHasSelf ? &self_name : nullptr;
     if (reserved != nullptr && args.empty())
         throw runtime_error("Wrong size of arguments. Expected at least 1, provided 0");
     instance_type& instance = *context->instance;
@@ -129,7 +129,7 @@ any function::call_vv(function const* fn, std::vector<any>& args) {
     any collected = any::make<tn_impl::array_type>();
     tn_impl::array_type& elements = collected.val<tn_impl::array_type>();
     for (std::size_t i = first; i < args.size(); ++i) elements.push_back(args[i]);
-    domain.add_var(code->parameters.front(), collected);
+    domain.add_var(code->parameter_ids.front(), collected);
     return run_body(instance, code->body);
 }
 
@@ -141,7 +141,7 @@ any function::call_rl(function const* fn, std::vector<any>& args) {
     instance_type& instance = *context->instance;
     scope_guard scope(*context);
     lambda_guard guard(*fn);
-    bind_parameters(instance.storage.current_domain(), code->parameters, args);
+    bind_parameters(instance.storage.current_domain(), code->parameter_ids, args);
     return evaluate_lambda(instance, code->body);
 }
 

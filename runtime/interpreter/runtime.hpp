@@ -32,7 +32,7 @@ class statement_base;
 class runtime_type {
 public:
     using iterator = expression_tree::iterator;
-    using domain_stack = stack_type<domain_type>;
+    using domain_stack = domain_manager::domain_stack;
 
     // A top-level instance: its storage consults this instance's own fiber
     // stack slot.

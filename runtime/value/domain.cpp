@@ -1,33 +1,66 @@
 #include "value/domain.hpp"
 
+#include <atomic>
+
 #include "value/error.hpp"
 
 namespace tn {
+namespace {
+std::uint64_t mix(std::uint64_t h) noexcept {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+}  // namespace
 
-domain_type::domain_type() : mRef(std::make_shared<domain_ref>(this)) {}
+std::size_t hash_name(char const* text, std::size_t size) noexcept {
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ size;
+    while (size >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text, 8);
+        h = mix(h ^ word);
+        text += 8;
+        size -= 8;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, text, size);
+    return mix(h ^ tail);
+}
+
+// Worker threads make storages too; identities only need to be unique.
+std::uint64_t domain_type::new_identity() noexcept {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+domain_type::domain_type() : mIdentity(new_identity()) {}
 
 domain_type::domain_type(domain_type const& other)
-    : mIndex(other.mIndex), mRef(std::make_shared<domain_ref>(this)), mSlots(other.mSlots) {}
+    : mIndex(other.mIndex), mSlots(other.mSlots), mIdentity(new_identity()), mMask(other.mMask) {}
 
-// Stacks of storages move their elements when they grow; only running out
-// of memory for the new record could make this fail.
-domain_type::domain_type(domain_type&& other) noexcept : mRef(std::make_shared<domain_ref>(this)) {
-    mIndex.swap(other.mIndex);
-    mSlots.swap(other.mSlots);
+// Stacks of storages move their elements when they grow.
+domain_type::domain_type(domain_type&& other) noexcept
+    : mIndex(std::move(other.mIndex)),
+      mSlots(std::move(other.mSlots)),
+      mIdentity(new_identity()),
+      mMask(other.mMask),
+      mBelowMask(other.mBelowMask) {
+    other.mIndex.clear();
+    other.mSlots.clear();
+    other.mMask = 0;
 }
 
-domain_type::~domain_type() {
-    mRef->mDomain = nullptr;
-    // Members go in reverse order of declaration: the slots, then the
-    // reference to the record, then the index.
-}
+domain_type::~domain_type() = default;
 
 void domain_type::throw_undefined(std::string const& name) {
     throw runtime_error("Use of undefined variable \"" + name + "\".");
 }
 
-std::size_t domain_type::bind(std::string const& name, tn_impl::any const& value) {
-    auto it = mIndex.find(name);
+std::size_t domain_type::bind(std::string const& name, std::size_t hash, tn_impl::any const& value) {
+    auto it = mIndex.find(name, hash);
     if (it != mIndex.end()) {
         mSlots[it->second] = value;  // assigning the same value is a no-op
         return it->second;
@@ -39,24 +72,26 @@ std::size_t domain_type::bind(std::string const& name, tn_impl::any const& value
         mSlots.pop_back();
         throw;
     }
+    mMask |= mask_bit(hash);
     return mSlots.size() - 1;
 }
 
 domain_type& domain_type::add_var(std::string const& name, tn_impl::any const& value) {
-    bind(name, value);
+    bind(name, hash_name(name.data(), name.size()), value);
     return *this;
 }
 
 domain_type& domain_type::add_var(var_id const& id, tn_impl::any const& value) {
-    id.mSlot = bind(id.mName, value);
-    id.mDomainRef = mRef;
+    id.mSlot = bind(id.mName, id.mHash, value);
+    id.mIdentity = mIdentity;
     return *this;
 }
 
 bool domain_type::add_var_optimal(std::string const& name, tn_impl::any const& value, bool override) {
-    auto it = mIndex.find(name);
+    std::size_t const hash = hash_name(name.data(), name.size());
+    auto it = mIndex.find(name, hash);
     if (it == mIndex.end()) {
-        bind(name, value);
+        bind(name, hash, value);
         return true;
     }
     if (!mReplace && !override) return false;
@@ -65,7 +100,7 @@ bool domain_type::add_var_optimal(std::string const& name, tn_impl::any const& v
 }
 
 bool domain_type::add_var_optimal(var_id const& id, tn_impl::any const& value, bool override) {
-    if (id.mDomainRef != mRef) {
+    if (id.mIdentity != mIdentity) {
         add_var(id, value);
         return true;
     }
@@ -99,10 +134,10 @@ std::size_t domain_type::get_slot_id(std::string const& name) const {
 // Callers look the name up first; a missing one is still reported rather
 // than read past the index.
 void domain_type::resolve(var_id const& id) {
-    auto it = mIndex.find(id.mName);
+    auto it = mIndex.find(id.mName, id.mHash);
     if (it == mIndex.end()) throw_undefined(id.mName);
     id.mSlot = it->second;
-    id.mDomainRef = mRef;
+    id.mIdentity = mIdentity;
 }
 
 bool domain_type::exist(std::string const& name) const noexcept {
@@ -115,17 +150,14 @@ void domain_type::release_values() noexcept {
     absl::erase_if(mIndex, [](auto const&) { return true; });
     while (!mSlots.empty()) mSlots.pop_back();
     mReplace = false;
+    mMask = 0;
 }
 
 void domain_type::clear() noexcept {
     release_values();
     // A reference cached before the clear must not reach a slot index that
-    // now belongs to another name (or to nothing): give the storage a new
-    // identity when any reference still holds the old one.
-    if (mRef.use_count() > 1) {
-        mRef->mDomain = nullptr;
-        mRef = std::make_shared<domain_ref>(this);
-    }
+    // now belongs to another name (or to nothing).
+    mIdentity = new_identity();
 }
 
 name_space::name_space() : mDomain(new domain_type) {}

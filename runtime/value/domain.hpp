@@ -1,9 +1,11 @@
 #pragma once
 // Named value storage: one scope, one namespace or one structure's members.
 // A storage maps names to slot indices; a compiled reference (tn::var_id)
-// remembers the slot and the storage's identity record, so it reaches the
-// value again without hashing while the record is the same object.
+// remembers the slot and the storage's identity, so it reaches the value
+// again without hashing while the identity is the same.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,23 +16,27 @@
 namespace tn {
 class domain_type;
 
-// Identity of one storage. Compared by address only; a cached reference keeps
-// the record alive, so its address is never reused by another storage.
-struct domain_ref {
-    explicit domain_ref(domain_type* owner) noexcept : mDomain(owner) {}
-    domain_type* mDomain;
+// The hash of a variable name. A fixed function, the same in every runtime
+// copy, so a reference can carry its name's hash from the compiler to any
+// storage.
+std::size_t hash_name(char const* text, std::size_t size) noexcept;
+
+struct name_hasher {
+    std::size_t operator()(std::string const& name) const noexcept { return hash_name(name.data(), name.size()); }
 };
 
-// A compiled reference to a variable: its name plus the place it was last
-// found. The cache fields change during read-only lookups.
+// A compiled reference to a variable: its name and the name's hash, plus the
+// place it was last found. The cache fields change during read-only lookups.
 class var_id {
 public:
-    explicit var_id(std::string name) : mName(std::move(name)) {}
+    explicit var_id(std::string name) : mName(std::move(name)), mHash(hash_name(mName.data(), mName.size())) {}
 
     std::string const& get_id() const noexcept { return mName; }
+    std::size_t hash() const noexcept { return mHash; }
     std::size_t depth() const noexcept { return mDepth; }
     std::size_t slot() const noexcept { return mSlot; }
-    std::shared_ptr<domain_ref> const& domain() const noexcept { return mDomainRef; }
+    // The identity of the storage the slot belongs to; 0 before the first lookup.
+    std::uint64_t identity() const noexcept { return mIdentity; }
 
 private:
     friend class domain_type;
@@ -38,13 +44,14 @@ private:
 
     mutable std::size_t mDepth = 0;
     mutable std::size_t mSlot = 0;
-    mutable std::shared_ptr<domain_ref> mDomainRef;
+    mutable std::uint64_t mIdentity = 0;
     std::string mName;
+    std::size_t mHash;
 };
 
 class domain_type {
 public:
-    using index_type = phmap::flat_hash_map<std::string, std::size_t>;
+    using index_type = phmap::flat_hash_map<std::string, std::size_t, name_hasher>;
     using const_iterator = index_type::const_iterator;
 
     domain_type();
@@ -68,7 +75,7 @@ public:
     std::size_t get_slot_id(std::string const& name) const;
     // Meant for names the caller knows are there: only the miss path hashes.
     tn_impl::any& get_var_no_check(var_id const& id) {
-        if (id.mDomainRef != mRef) resolve(id);
+        if (id.mIdentity != mIdentity) resolve(id);
         return mSlots[id.mSlot];
     }
     tn_impl::any& get_var_no_check(var_id const& id, std::size_t depth) {
@@ -76,6 +83,12 @@ public:
         return get_var_no_check(id);
     }
     bool exist(std::string const& name) const noexcept;
+    // As above, through the reference's cache and hash: no hashing at all.
+    bool exist(var_id const& id) const noexcept {
+        if (id.mIdentity == mIdentity) return true;
+        if ((mMask & mask_bit(id.mHash)) == 0) return false;
+        return mIndex.find(id.mName, id.mHash) != mIndex.end();
+    }
 
     // Enumeration: (name, slot index) entries in the index's own order.
     const_iterator begin() const noexcept { return mIndex.begin(); }
@@ -84,28 +97,43 @@ public:
     tn_impl::any const& get_slot(std::size_t slot) const noexcept { return mSlots[slot]; }
     std::size_t size() const noexcept { return mSlots.size(); }
 
-    // Empties the storage, keeping its capacity. References cached before
-    // the clear resolve again by name.
+    // Empties the storage, keeping its capacity, and gives it a new
+    // identity: references cached before resolve again by name. A scope
+    // stack empties its scopes so to use them again.
     void clear() noexcept;
-    // Empties a storage that is destroyed next (a scope being closed): as
-    // clear(), but the identity stays, since no reference can reach the
-    // storage once it is gone.
+    // Empties the storage but keeps its identity (a storage destroyed next).
     void release_values() noexcept;
 
     // Set after each loop pass so a declaration that runs again rebinds.
     void reenter() noexcept { mReplace = true; }
     bool is_reentered() const noexcept { return mReplace; }
 
-    std::shared_ptr<domain_ref> const& get_ref() const noexcept { return mRef; }
+    // Unique among the storages of this process, never reused.
+    std::uint64_t identity() const noexcept { return mIdentity; }
+
+    // Scope stacks only: the name filter of the scopes between this one and
+    // the bottom scope, both excluded. A clear bit proves none of them binds
+    // a name, so a lookup may go straight to the bottom.
+    std::uint64_t own_filter() const noexcept { return mMask; }
+    std::uint64_t filter_below() const noexcept { return mBelowMask; }
+    void set_filter_below(std::uint64_t filter) noexcept { mBelowMask = filter; }
+    bool may_bind_below(var_id const& id) const noexcept { return (mBelowMask & mask_bit(id.mHash)) != 0; }
 
 private:
-    std::size_t bind(std::string const& name, tn_impl::any const& value);
+    // One bit of a 64-bit filter per name hash: most misses of a lookup by
+    // reference end on the filter.
+    static std::uint64_t mask_bit(std::size_t hash) noexcept { return std::uint64_t{1} << (hash >> 58); }
+    static std::uint64_t new_identity() noexcept;
+    std::size_t bind(std::string const& name, std::size_t hash, tn_impl::any const& value);
+
     void resolve(var_id const& id);
     [[noreturn]] static void throw_undefined(std::string const& name);
 
     index_type mIndex;
-    std::shared_ptr<domain_ref> mRef;
     std::vector<tn_impl::any> mSlots;
+    std::uint64_t mIdentity;
+    std::uint64_t mMask = 0;
+    std::uint64_t mBelowMask = 0;
     bool mReplace = false;
 };
 

@@ -25,9 +25,7 @@ void domain_manager::throw_exist(std::string const& name) {
 }
 
 void domain_manager::remove_domain() {
-    domain_stack& stack = active();
-    stack.top().release_values();
-    stack.pop();
+    active().pop();
 }
 
 domain_manager& domain_manager::add_record(std::string const& name) {
@@ -101,18 +99,15 @@ tn_impl::any* domain_manager::walk(domain_stack& stack, var_id const& id) {
     std::size_t const count = stack.size();
     for (std::size_t depth = 0; depth < count; ++depth) {
         domain_type& domain = stack[count - 1 - depth];
-        if (domain.exist(id.get_id())) return &domain.get_var_no_check(id, depth);
+        if (domain.exist(id)) return &domain.get_var_no_check(id, depth);
+        if (!domain.may_bind_below(id) && depth + 2 < count) depth = count - 2;  // on to the bottom scope
     }
     return nullptr;
 }
 
 tn_impl::any& domain_manager::get_var_current(var_id const& id) {
     domain_type& domain = active().top();
-    if (domain.get_ref() != id.mDomainRef) {
-        id.mSlot = domain.get_slot_id(id.get_id());
-        id.mDomainRef = domain.get_ref();
-    }
-    return domain.get_slot(id.mSlot);
+    return domain.get_var_no_check(id);
 }
 
 tn_impl::any domain_manager::get_var_optimizable(var_id const& id) {
@@ -121,7 +116,7 @@ tn_impl::any domain_manager::get_var_optimizable(var_id const& id) {
     for (std::size_t depth = 0; depth < count; ++depth) {
         if (!mRecordSets[count - 1 - depth].contains(id.get_id())) continue;
         domain_type& domain = mMain[count - 1 - depth];
-        if (!domain.exist(id.get_id())) return {};  // declared, not yet given a value
+        if (!domain.exist(id)) return {};  // declared, not yet given a value
         return domain.get_var_no_check(id);
     }
     return {};

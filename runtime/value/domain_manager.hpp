@@ -18,14 +18,14 @@
 #include "value/any.hpp"
 #include "value/domain.hpp"
 #include "value/phmap.hpp"
-#include "value/stack.hpp"
+#include "value/scope_stack.hpp"
 
 namespace tn {
 class struct_builder;
 
 class domain_manager {
 public:
-    using domain_stack = stack_type<domain_type>;
+    using domain_stack = scope_stack;
     using record_set = phmap::flat_hash_set<std::string>;
 
     domain_manager(domain_stack* const* activeSlot, std::size_t stackSize);
@@ -117,7 +117,7 @@ private:
         std::size_t const count = stack.size();
         if (id.mDepth < count) {
             domain_type& cached = stack[count - 1 - id.mDepth];
-            if (cached.get_ref() == id.mDomainRef) return &cached.get_slot(id.mSlot);
+            if (cached.identity() == id.mIdentity) return &cached.get_slot(id.mSlot);
         }
         return walk(stack, id);
     }

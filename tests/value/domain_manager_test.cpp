@@ -9,6 +9,7 @@
 
 #include "interpreter/struct_builder.hpp"
 #include "value/numeric.hpp"
+#include "value/stack.hpp"
 #include "value/type.hpp"
 
 namespace {
@@ -181,6 +182,31 @@ TEST(DomainManager, CachedReferencesSurviveGrowthOfTheStack) {
     for (int level = 40; level < 150; ++level) s.manager.remove_domain();
     for (int level = 0; level < 40; ++level)
         EXPECT_EQ(s.manager.get_var(refs[level]).const_val<tn::numeric>().to_integer(), level);
+}
+
+// Closed scopes are used again: a scope reopened at the same height is empty
+// and new to every cached reference, and lookups that skip the scopes
+// without the name still stop at the one that has it.
+TEST(DomainManager, ReopenedScopesAreEmptyAndNew) {
+    Scopes s;
+    var_id x("x"), y("y");
+    any first("first");
+    s.manager.add_var("x", "global");
+    s.manager.add_domain();
+    s.manager.add_var("x", first);
+    EXPECT_EQ(text(s.manager.get_var(x)), "first");
+    s.manager.remove_domain();
+    EXPECT_EQ(first.refcount(), 1u);
+    s.manager.add_domain();
+    EXPECT_FALSE(s.manager.current_domain().exist("x"));
+    EXPECT_EQ(text(s.manager.get_var(x)), "global");
+
+    s.manager.add_var("y", "middle");
+    for (int level = 0; level < 30; ++level) s.manager.add_domain();
+    EXPECT_EQ(text(s.manager.get_var(y)), "middle");
+    EXPECT_EQ(text(s.manager.get_var(x)), "global");
+    s.manager.add_var("x", "top");
+    EXPECT_EQ(text(s.manager.get_var(var_id("x"))), "top");
 }
 
 TEST(DomainManager, DeclarationRecords) {

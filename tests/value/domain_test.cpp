@@ -107,7 +107,7 @@ TEST(DomainType, AddVarOptimalByReference) {
         EXPECT_EQ(text(d.get_var("x")), c.expected);
         EXPECT_EQ(text(other.get_var("x")), "other");
         if (c.result) {
-            EXPECT_EQ(id.domain(), d.get_ref());
+            EXPECT_EQ(id.identity(), d.identity());
             EXPECT_EQ(id.slot(), d.get_slot_id("x"));
         }
     }
@@ -123,7 +123,7 @@ TEST(DomainType, AddVarByReferenceCachesSlotButNotDepth) {
     d.add_var(id, "b3");
     EXPECT_EQ(id.depth(), 7u);
     EXPECT_EQ(id.slot(), 1u);
-    EXPECT_EQ(id.domain(), d.get_ref());
+    EXPECT_EQ(id.identity(), d.identity());
     EXPECT_EQ(text(d.get_var("b")), "b3");
 }
 
@@ -132,13 +132,13 @@ TEST(DomainType, ClearEmptiesAndRefusesAgainAfterRedefinition) {
     any value("v");
     d.add_var("x", value).add_var("y", value);
     d.reenter();
-    auto const ref = d.get_ref().get();
+    auto const identity = d.identity();
     d.clear();
     EXPECT_FALSE(d.exist("x"));
     EXPECT_EQ(d.size(), 0u);
     EXPECT_FALSE(d.is_reentered());
     EXPECT_EQ(value.refcount(), 1u);
-    EXPECT_EQ(d.get_ref().get(), ref);  // nothing cached it: the identity stays
+    EXPECT_NE(d.identity(), identity);  // references cached before resolve again
     EXPECT_TRUE(d.add_var_optimal("x", "again", false));
     EXPECT_FALSE(d.add_var_optimal("x", "twice", false));
     EXPECT_EQ(text(d.get_var("x")), "again");
@@ -164,15 +164,15 @@ TEST(DomainType, CachedReferenceResolvesAgainInOtherStorages) {
     EXPECT_EQ(text(source.get_var_no_check(id)), "b");
 
     domain_type copy(source);
-    EXPECT_NE(copy.get_ref(), source.get_ref());
+    EXPECT_NE(copy.identity(), source.identity());
     EXPECT_EQ(text(copy.get_var_no_check(id)), "b");
-    EXPECT_EQ(id.domain(), copy.get_ref());
+    EXPECT_EQ(id.identity(), copy.identity());
 
     source.reenter();
     domain_type moved(std::move(source));
     EXPECT_EQ(source.size(), 0u);
     EXPECT_FALSE(moved.is_reentered());
-    EXPECT_NE(moved.get_ref(), copy.get_ref());
+    EXPECT_NE(moved.identity(), copy.identity());
     EXPECT_EQ(text(moved.get_var_no_check(id)), "b");
 
     // A storage rebuilt at the same address with another layout.
@@ -233,7 +233,7 @@ TEST(NameSpace, TakesOverAGivenStorage) {
     storage.get_var_no_check(id);
     tn::name_space ns(std::move(storage));
     EXPECT_EQ(storage.size(), 0u);
-    EXPECT_NE(ns.get_domain().get_ref(), storage.get_ref());
+    EXPECT_NE(ns.get_domain().identity(), storage.identity());
     EXPECT_EQ(text(ns.get_domain().get_var_no_check(id)), "x");
 }
 
