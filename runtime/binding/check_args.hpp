@@ -14,7 +14,7 @@ namespace tn_impl {
 template <typename T, std::size_t I>
 struct check_args_helper {
     static void check(any const& value) {
-        if (value.type() != typeid(T)) throw_invalid_argument(I + 1, value_type_name<T>(), value);
+        if (!value.holds<T>()) throw_invalid_argument(I + 1, value_type_name<T>(), value);
     }
 };
 

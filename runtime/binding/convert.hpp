@@ -72,11 +72,11 @@ struct try_convert_and_check {
         if constexpr (std::is_same_v<Stored, any>) {
             return arg;
         } else if constexpr (std::is_same_v<Script, Stored>) {
-            if (arg.type() != typeid(Stored)) throw_invalid_argument(I + 1, parameter_type_name<Arg>(), arg);
+            if (!arg.holds<Stored>()) throw_invalid_argument(I + 1, parameter_type_name<Arg>(), arg);
             return held_argument<Arg, Stored>(arg);
         } else {
-            if (arg.type() == typeid(Script)) return from_script(arg);
-            if (arg.type() == typeid(Stored)) return held_argument<Arg, Stored>(arg);
+            if (arg.holds<Script>()) return from_script(arg);
+            if (arg.holds<Stored>()) return held_argument<Arg, Stored>(arg);
             throw_invalid_argument(I + 1, parameter_type_name<Arg>(), value_type_name<Script>(), arg);
         }
     }

@@ -21,6 +21,7 @@
 #include "value/any.hpp"
 #include "value/api.hpp"
 #include "value/domain.hpp"
+#include "value/scope_stack.hpp"
 #include "value/stack.hpp"
 
 namespace tn {
@@ -84,7 +85,7 @@ public:
     // fiber on top of the current process's fiber stack.
     static void entry();
 
-    stack_type<domain_type> domains;
+    scope_stack domains;
     std::shared_ptr<context_type> context;
     function_type function;
     std::exception_ptr exception;

@@ -11,7 +11,7 @@ namespace tn_impl {
 template <typename T>
 T const* held(any const& value) noexcept {
     any::baseHolder* holder = value.get_holder();
-    if (holder == nullptr || holder->type() != typeid(T)) return nullptr;
+    if (holder == nullptr || !holder->holds<T>()) return nullptr;
     return &static_cast<any::holder<T> const*>(holder)->mDat;
 }
 

@@ -103,7 +103,7 @@ public:
 private:
     tn::process_context* mParent;
     std::shared_ptr<tn::process_context> mChild;
-    tn::stack_type<tn::domain_type> mDomains;
+    tn::scope_stack mDomains;
     std::shared_ptr<tn::function const> mFunction;
     std::vector<any> mArgs;
     bool mPending = true;

@@ -38,20 +38,7 @@ void throw_no_extension(char const* type_name) {
 void any::throw_type_error() { throw qel::error("E0006"); }
 void any::throw_constant_error() { throw qel::error("E000K"); }
 
-any::proxy* any::new_proxy(baseHolder* data, std::int16_t level) {
-    auto* p = static_cast<proxy*>(allocator.alloc());
-    p->is_rvalue = 0;
-    p->protect_level = level;
-    p->refcount = 1;
-    p->data = data;
-    return p;
-}
-
-void any::release() noexcept {
-    proxy* p = mDat;
-    if (p == nullptr) return;
-    mDat = nullptr;
-    if (--p->refcount != 0) return;
+void any::destroy(proxy* p) noexcept {
     if (p->data != nullptr) p->data->kill();
     allocator.free(p);
 }

@@ -15,9 +15,27 @@
 
 namespace tn {
 class name_space;
-}
+class numeric;
+class callable;
+}  // namespace tn
 
 namespace tn_impl {
+// The kinds that operators test all the time carry a fixed number in their
+// holder: testing for one compares a byte instead of type_info objects
+// (which compare names when the objects differ). 0: test by type_info.
+template <typename T>
+inline constexpr std::uint8_t kind_tag = 0;
+template <>
+inline constexpr std::uint8_t kind_tag<tn::numeric> = 1;
+template <>
+inline constexpr std::uint8_t kind_tag<std::string> = 2;
+template <>
+inline constexpr std::uint8_t kind_tag<bool> = 3;
+template <>
+inline constexpr std::uint8_t kind_tag<char> = 4;
+template <>
+inline constexpr std::uint8_t kind_tag<tn::callable> = 5;
+
 // Per-kind behaviour of the holder operations; the primary template gives the
 // defaults, value/kinds.hpp specialises it for every built-in kind.
 template <typename T, typename = void>
@@ -93,6 +111,9 @@ public:
     T const& const_val() const;
 
     bool usable() const noexcept { return mDat != nullptr; }
+    // Whether the value holds a T; false for an empty handle.
+    template <typename T>
+    bool holds() const noexcept;
     std::type_info const& type() const;
     std::string to_string() const;
     std::size_t hash() const;
@@ -134,8 +155,22 @@ private:
 
     template <typename T, typename... Args>
     static proxy* make_proxy(std::int16_t level, Args&&... args);
-    static proxy* new_proxy(baseHolder* data, std::int16_t level);
-    void release() noexcept;
+    static proxy* new_proxy(baseHolder* data, std::int16_t level) {
+        auto* p = static_cast<proxy*>(allocator.alloc());
+        p->is_rvalue = 0;
+        p->protect_level = level;
+        p->refcount = 1;
+        p->data = data;
+        return p;
+    }
+    // Drops this handle's reference; the last one frees the value.
+    void release() noexcept {
+        proxy* p = mDat;
+        if (p == nullptr) return;
+        mDat = nullptr;
+        if (--p->refcount == 0) destroy(p);
+    }
+    static void destroy(proxy* p) noexcept;
 
     [[noreturn]] static void throw_type_error();
     [[noreturn]] static void throw_constant_error();
@@ -145,7 +180,7 @@ private:
 
 class any::baseHolder {
 public:
-    baseHolder() = default;
+    explicit baseHolder(std::uint8_t tag = 0) noexcept : mTag(tag) {}
     baseHolder(baseHolder const&) = delete;
     baseHolder& operator=(baseHolder const&) = delete;
     virtual ~baseHolder() = default;
@@ -159,6 +194,17 @@ public:
     virtual void kill() = 0;
     virtual std::shared_ptr<tn::name_space> const& get_ext() const = 0;
     virtual char const* get_type_name() const = 0;
+
+    template <typename T>
+    bool holds() const noexcept {
+        if constexpr (kind_tag<T> != 0)
+            return mTag == kind_tag<T>;
+        else
+            return type() == typeid(T);
+    }
+
+private:
+    std::uint8_t mTag;
 };
 
 // The holder of a native value of type T, with its own free list.
@@ -184,7 +230,7 @@ public:
     std::type_info const& type() const override { return typeid(T); }
     baseHolder* duplicate() override { return create(mDat); }
     bool compare(baseHolder const* other) const override {
-        if (other->type() != typeid(T)) return false;
+        if (!other->holds<T>()) return false;
         return traits::equal(this, other, mDat, static_cast<holder const*>(other)->mDat);
     }
     long long to_integer() const override { return traits::to_integer(mDat); }
@@ -202,7 +248,7 @@ public:
 
 private:
     template <typename... Args>
-    explicit holder(Args&&... args) : mDat(std::forward<Args>(args)...) {}
+    explicit holder(Args&&... args) : baseHolder(kind_tag<T>), mDat(std::forward<Args>(args)...) {}
 
     // Half the list is filled once per runtime copy, at start-up.
     inline static bool const prefilled = (allocator.prefill(), true);
@@ -220,15 +266,20 @@ any::proxy* any::make_proxy(std::int16_t level, Args&&... args) {
 }
 
 template <typename T>
+bool any::holds() const noexcept {
+    return mDat != nullptr && mDat->data->holds<T>();
+}
+
+template <typename T>
 T& any::val() const {
-    if (mDat == nullptr || mDat->data->type() != typeid(T)) throw_type_error();
+    if (!holds<T>()) throw_type_error();
     if (mDat->protect_level >= 2) throw_constant_error();
     return static_cast<holder<T>*>(mDat->data)->mDat;
 }
 
 template <typename T>
 T const& any::const_val() const {
-    if (mDat == nullptr || mDat->data->type() != typeid(T)) throw_type_error();
+    if (!holds<T>()) throw_type_error();
     return static_cast<holder<T> const*>(mDat->data)->mDat;
 }
 

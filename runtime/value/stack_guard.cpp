@@ -10,7 +10,7 @@
 #include "value/error.hpp"
 
 namespace tn_impl {
-thread_local native_stack_bounds native_stack;
+thread_local constinit native_stack_bounds native_stack;
 
 namespace {
 // The calling thread's own stack, looked up once per thread.

@@ -16,7 +16,8 @@ struct native_stack_bounds {
     char const* floor = nullptr;
     char const* high = nullptr;
 };
-extern thread_local native_stack_bounds native_stack;
+// constinit: no dynamic initialisation, so reading it needs no wrapper call.
+extern thread_local constinit native_stack_bounds native_stack;
 
 // Installs a new floor (a fiber switching stacks) and returns the former one.
 // The stack under a floor installed this way reaches up without a bound.
