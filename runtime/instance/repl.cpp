@@ -110,15 +110,10 @@ void repl::run(std::string const& text) {
         // text, so the errors they locate show the line that failed.
         compiler.build_line(chars, lines, mSourceLine, charset);
         for (token_line& line : lines) interpret(text, line);
-    } catch (lang_error const& error) {
-        reset_status();
-        throw fatal_error(std::string("Uncaught exception: ") + error.what());
-    } catch (exception const&) {
-        reset_status();
-        throw;
-    } catch (std::exception const& error) {
-        reset_status();
-        throw exception(line_num, context->file_path, text, error.what());
+    } catch (lang_error const&) {
+        fail_line(text);
+    } catch (std::exception const&) {
+        fail_line(text);
     }
 }
 
@@ -174,14 +169,22 @@ void repl::interpret(std::string const& text, token_line& line) {
             default: throw runtime_error("Null type of grammar.");
         }
         end_line(*context);
+    } catch (lang_error const&) {
+        fail_line(text);
+    } catch (std::exception const&) {
+        fail_line(text);
+    }
+}
+
+void repl::fail_line(std::string const& text) {
+    reset_status();
+    try {
+        throw;
     } catch (lang_error const& error) {
-        reset_status();
         throw fatal_error(std::string("Uncaught exception: ") + error.what());
     } catch (exception const&) {
-        reset_status();
         throw;
     } catch (std::exception const& error) {
-        reset_status();
         throw exception(line_num, context->file_path, text, error.what());
     }
 }

@@ -35,6 +35,10 @@ public:
     void interpret(std::string const& text, token_line& line);
     // Drops any open block with its compile-time scope, and the "@begin" text.
     void reset_status();
+    // Inside a handler of a line's error: resets, then raises the error as
+    // the line's (a script exception as an uncaught one, a standard error
+    // located at the line).
+    [[noreturn]] void fail_line(std::string const& text);
 
     // Token lines of the outermost open block.
     std::deque<token_line> block_lines;
