@@ -1,0 +1,1 @@
+set(fuzz_libraries codec_core)
