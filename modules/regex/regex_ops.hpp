@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "bounded_counts.hpp"
 #include "checked_iterator.hpp"
 #include "deep_stack.hpp"
 #include "match_result.hpp"
@@ -67,9 +68,10 @@ private:
     static tn::numeric count(std::size_t n) noexcept { return tn::numeric(static_cast<long long>(n)); }
 
     static tn_impl::any make(string_type const& pattern, std::regex_constants::syntax_option_type flags) {
+        std::optional<string_type> const bounded = bounded_counts(pattern);
         std::optional<regex_type> re;
         // The library's parser recurses per nested group and per term.
-        run_deep([&](stack_limit&) { re.emplace(pattern, flags); });
+        run_deep([&](stack_limit&) { re.emplace(bounded ? *bounded : pattern, flags); });
         return tn_impl::any::make<regex_type>(std::move(*re));
     }
 };
