@@ -6,9 +6,8 @@
 
 namespace tn_impl {
 invoke_target resolve_invoke_target(any const& function) {
-    std::type_info const& type = function.type();
-    if (type == typeid(tn::callable)) return {&function.const_val<tn::callable>(), nullptr};
-    if (type == typeid(tn::object_method)) {
+    if (function.holds<tn::callable>()) return {&function.const_val<tn::callable>(), nullptr};
+    if (function.holds<tn::object_method>()) {
         tn::object_method const& method = function.const_val<tn::object_method>();
         return {&method.callable.const_val<tn::callable>(), &method.object};
     }

@@ -71,17 +71,19 @@ void bind_parameters(domain_type& scope, std::vector<var_id> const& names, std::
 }
 
 // Runs the body until a return statement sets the flag, which is consumed;
-// the result is the value in the call's return slot.
+// the result is the value that statement put in the call's return slot,
+// null when none ran.
 any run_body(runtime_type& runtime, statement_list const& body) {
     for (statement_base* statement : body) {
         run_located(statement);
         if (runtime.return_flag) {
             runtime.return_flag = false;
-            break;
+            stack_type<any>& slots = current_process->stack;
+            if (slots.empty()) break;
+            return std::move(slots.top());
         }
     }
-    stack_type<any>& slots = current_process->stack;
-    return slots.empty() ? any::make<pointer>(null_pointer) : std::move(slots.top());
+    return any::make<pointer>(null_pointer);
 }
 
 // A lambda's value: its return statement's expression, evaluated in the

@@ -1,7 +1,8 @@
 #pragma once
-// The guard of one script call. It pushes a return slot holding null on the
-// call stack of the current process and pops the top slot of whatever
-// process is current when the call ends, normally or by an error. In the
+// The guard of one script call. It pushes an empty return slot, which a
+// return statement fills, on the call stack of the current process and pops
+// the top slot of whatever process is current when the call ends, normally
+// or by an error. In the
 // debugger build it also keeps the function's display name on the process's
 // function-name stack for the call's time.
 #include <string>
@@ -15,7 +16,7 @@ public:
 #ifdef TN_DEBUGGER_HOOKS
     explicit fcall_guard(std::string const& display_name) {
         process_context& process = *current_process;
-        process.stack.push(tn_impl::any::make<pointer>(null_pointer));
+        process.stack.push();
         try {
             process.function_name_stack.push_back(display_name);
         } catch (...) {
@@ -24,7 +25,7 @@ public:
         }
     }
 #else
-    fcall_guard() { current_process->stack.push(tn_impl::any::make<pointer>(null_pointer)); }
+    fcall_guard() { current_process->stack.push(); }
 #endif
     fcall_guard(fcall_guard const&) = delete;
     fcall_guard& operator=(fcall_guard const&) = delete;

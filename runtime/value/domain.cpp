@@ -36,21 +36,30 @@ std::uint64_t domain_type::new_identity() noexcept {
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-domain_type::domain_type() : mIdentity(new_identity()) {}
+domain_type::domain_type() : mIdentity(new_identity()), mActivation(new_identity()) {}
 
 domain_type::domain_type(domain_type const& other)
-    : mIndex(other.mIndex), mSlots(other.mSlots), mIdentity(new_identity()), mMask(other.mMask) {}
+    : mIndex(other.mIndex),
+      mSlots(other.mSlots),
+      mIdentity(new_identity()),
+      mActivation(new_identity()),
+      mMask(other.mMask) {
+    std::size_t const bound = mSlots.size();
+    if (mIndex.size() != bound) absl::erase_if(mIndex, [bound](auto const& entry) { return entry.second >= bound; });
+}
 
 // Stacks of storages move their elements when they grow.
 domain_type::domain_type(domain_type&& other) noexcept
     : mIndex(std::move(other.mIndex)),
       mSlots(std::move(other.mSlots)),
       mIdentity(new_identity()),
+      mActivation(new_identity()),
       mMask(other.mMask),
       mBelowMask(other.mBelowMask) {
     other.mIndex.clear();
     other.mSlots.clear();
     other.mMask = 0;
+    other.mIdentity = new_identity();
 }
 
 domain_type::~domain_type() = default;
@@ -59,21 +68,44 @@ void domain_type::throw_undefined(std::string const& name) {
     throw runtime_error("Use of undefined variable \"" + name + "\".");
 }
 
+void domain_type::drop_unbound() noexcept {
+    std::size_t const bound = mSlots.size();
+    if (mIndex.size() == bound) return;
+    // Erasing entry by entry keeps the index's capacity.
+    mMask = 0;
+    absl::erase_if(mIndex, [this, bound](auto const& entry) {
+        if (entry.second >= bound) return true;
+        mMask |= mask_bit(hash_name(entry.first.data(), entry.first.size()));
+        return false;
+    });
+    mIdentity = new_identity();
+}
+
 std::size_t domain_type::bind(std::string const& name, std::size_t hash, tn_impl::any const& value) {
+    std::size_t const bound = mSlots.size();
     auto it = mIndex.find(name, hash);
     if (it != mIndex.end()) {
-        mSlots[it->second] = value;  // assigning the same value is a no-op
-        return it->second;
+        if (it->second < bound) {
+            mSlots[it->second] = value;  // assigning the same value is a no-op
+            return it->second;
+        }
+        if (it->second == bound) {  // the layout's next name
+            mSlots.push_back(value);
+            return bound;
+        }
+        drop_unbound();
+    } else if (mIndex.size() != bound) {
+        drop_unbound();
     }
     mSlots.push_back(value);
     try {
-        mIndex.emplace(name, mSlots.size() - 1);
+        mIndex.emplace(name, bound);
     } catch (...) {
         mSlots.pop_back();
         throw;
     }
     mMask |= mask_bit(hash);
-    return mSlots.size() - 1;
+    return bound;
 }
 
 domain_type& domain_type::add_var(std::string const& name, tn_impl::any const& value) {
@@ -82,15 +114,25 @@ domain_type& domain_type::add_var(std::string const& name, tn_impl::any const& v
 }
 
 domain_type& domain_type::add_var(var_id const& id, tn_impl::any const& value) {
-    id.mSlot = bind(id.mName, id.mHash, value);
-    id.mIdentity = mIdentity;
+    std::size_t const bound = mSlots.size();
+    if (id.mIdentity == mIdentity && id.mSlot <= bound) {
+        // The layout gave this name the slot: no hashing.
+        if (id.mSlot == bound)
+            mSlots.push_back(value);
+        else
+            mSlots[id.mSlot] = value;
+    } else {
+        id.mSlot = bind(id.mName, id.mHash, value);
+        id.mIdentity = mIdentity;
+    }
+    id.mActivation = mActivation;
     return *this;
 }
 
 bool domain_type::add_var_optimal(std::string const& name, tn_impl::any const& value, bool override) {
     std::size_t const hash = hash_name(name.data(), name.size());
     auto it = mIndex.find(name, hash);
-    if (it == mIndex.end()) {
+    if (it == mIndex.end() || it->second >= mSlots.size()) {
         bind(name, hash, value);
         return true;
     }
@@ -99,8 +141,9 @@ bool domain_type::add_var_optimal(std::string const& name, tn_impl::any const& v
     return true;
 }
 
+// A reference last found or bound in this activation counts as defined here.
 bool domain_type::add_var_optimal(var_id const& id, tn_impl::any const& value, bool override) {
-    if (id.mIdentity != mIdentity) {
+    if (id.mActivation != mActivation) {
         add_var(id, value);
         return true;
     }
@@ -117,7 +160,7 @@ bool domain_type::add_var_optimal(var_id const& id, tn_impl::any const& value, b
 
 tn_impl::any& domain_type::get_var(std::string const& name) {
     auto it = mIndex.find(name);
-    if (it == mIndex.end()) throw_undefined(name);
+    if (it == mIndex.end() || it->second >= mSlots.size()) throw_undefined(name);
     return mSlots[it->second];
 }
 
@@ -127,37 +170,43 @@ tn_impl::any const& domain_type::get_var(std::string const& name) const {
 
 std::size_t domain_type::get_slot_id(std::string const& name) const {
     auto it = mIndex.find(name);
-    if (it == mIndex.end()) throw_undefined(name);
+    if (it == mIndex.end() || it->second >= mSlots.size()) throw_undefined(name);
     return it->second;
 }
 
+bool domain_type::locate(var_id const& id) const noexcept {
+    if ((mMask & mask_bit(id.mHash)) == 0) return false;
+    auto it = mIndex.find(id.mName, id.mHash);
+    if (it == mIndex.end() || it->second >= mSlots.size()) return false;
+    id.mSlot = it->second;
+    id.mIdentity = mIdentity;
+    return true;
+}
+
 // Callers look the name up first; a missing one is still reported rather
-// than read past the index.
+// than read past the slots.
 void domain_type::resolve(var_id const& id) {
     auto it = mIndex.find(id.mName, id.mHash);
-    if (it == mIndex.end()) throw_undefined(id.mName);
+    if (it == mIndex.end() || it->second >= mSlots.size()) throw_undefined(id.mName);
     id.mSlot = it->second;
     id.mIdentity = mIdentity;
 }
 
 bool domain_type::exist(std::string const& name) const noexcept {
-    return mIndex.contains(name);
+    auto it = mIndex.find(name);
+    return it != mIndex.end() && it->second < mSlots.size();
 }
 
 void domain_type::release_values() noexcept {
-    // Erasing entry by entry keeps the index's capacity (clear() may free a
-    // large table).
-    absl::erase_if(mIndex, [](auto const&) { return true; });
     while (!mSlots.empty()) mSlots.pop_back();
     mReplace = false;
-    mMask = 0;
 }
 
 void domain_type::clear() noexcept {
     release_values();
-    // A reference cached before the clear must not reach a slot index that
-    // now belongs to another name (or to nothing).
-    mIdentity = new_identity();
+    // A reference cached before the clear finds its slot unbound; one that
+    // counted as defined in the last activation does so no more.
+    mActivation = new_identity();
 }
 
 name_space::name_space() : mDomain(new domain_type) {}

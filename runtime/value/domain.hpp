@@ -3,6 +3,15 @@
 // A storage maps names to slot indices; a compiled reference (tn::var_id)
 // remembers the slot and the storage's identity, so it reaches the value
 // again without hashing while the identity is the same.
+//
+// The identity stands for a layout: which name each slot index holds. A
+// cleared storage keeps its index entries (and so its layout) and only
+// drops the values; slots at or past the bound count are unbound. A scope
+// reused for the same function binds the same names in the same order, so
+// its references and parameter bindings stay valid across calls. Binding a
+// different name at a slot the layout already assigned starts a new layout.
+// The activation changes on every clear: it tells one use of a scope from
+// the next.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,8 +44,11 @@ public:
     std::size_t hash() const noexcept { return mHash; }
     std::size_t depth() const noexcept { return mDepth; }
     std::size_t slot() const noexcept { return mSlot; }
-    // The identity of the storage the slot belongs to; 0 before the first lookup.
+    // The layout identity of the storage the slot belongs to; 0 before the
+    // first lookup.
     std::uint64_t identity() const noexcept { return mIdentity; }
+    // The activation of the storage where the name was last found or bound.
+    std::uint64_t activation() const noexcept { return mActivation; }
 
 private:
     friend class domain_type;
@@ -45,6 +57,7 @@ private:
     mutable std::size_t mDepth = 0;
     mutable std::size_t mSlot = 0;
     mutable std::uint64_t mIdentity = 0;
+    mutable std::uint64_t mActivation = 0;
     std::string mName;
     std::size_t mHash;
 };
@@ -75,7 +88,8 @@ public:
     std::size_t get_slot_id(std::string const& name) const;
     // Meant for names the caller knows are there: only the miss path hashes.
     tn_impl::any& get_var_no_check(var_id const& id) {
-        if (id.mIdentity != mIdentity) resolve(id);
+        if (!holds(id)) resolve(id);
+        id.mActivation = mActivation;
         return mSlots[id.mSlot];
     }
     tn_impl::any& get_var_no_check(var_id const& id, std::size_t depth) {
@@ -85,31 +99,45 @@ public:
     bool exist(std::string const& name) const noexcept;
     // As above, through the reference's cache and hash: no hashing at all.
     bool exist(var_id const& id) const noexcept {
-        if (id.mIdentity == mIdentity) return true;
+        if (holds(id)) return true;
         if ((mMask & mask_bit(id.mHash)) == 0) return false;
-        return mIndex.find(id.mName, id.mHash) != mIndex.end();
+        auto it = mIndex.find(id.mName, id.mHash);
+        return it != mIndex.end() && it->second < mSlots.size();
     }
+    // The reference's slot when the name is bound here (the reference then
+    // caches it), else null.
+    tn_impl::any* find(var_id const& id) noexcept {
+        if (!holds(id) && !locate(id)) return nullptr;
+        id.mActivation = mActivation;
+        return &mSlots[id.mSlot];
+    }
+    // The cached slot is bound here under the current layout: no hashing.
+    bool holds(var_id const& id) const noexcept { return id.mIdentity == mIdentity && id.mSlot < mSlots.size(); }
 
     // Enumeration: (name, slot index) entries in the index's own order.
-    const_iterator begin() const noexcept { return mIndex.begin(); }
+    const_iterator begin() const noexcept {
+        const_cast<domain_type*>(this)->drop_unbound();
+        return mIndex.begin();
+    }
     const_iterator end() const noexcept { return mIndex.end(); }
     tn_impl::any& get_slot(std::size_t slot) noexcept { return mSlots[slot]; }
     tn_impl::any const& get_slot(std::size_t slot) const noexcept { return mSlots[slot]; }
     std::size_t size() const noexcept { return mSlots.size(); }
 
-    // Empties the storage, keeping its capacity, and gives it a new
-    // identity: references cached before resolve again by name. A scope
-    // stack empties its scopes so to use them again.
+    // Empties the storage, keeping its capacity and layout, and starts a new
+    // activation. A scope stack empties its scopes so to use them again.
     void clear() noexcept;
-    // Empties the storage but keeps its identity (a storage destroyed next).
+    // Empties the storage but keeps its activation (a storage destroyed next).
     void release_values() noexcept;
 
     // Set after each loop pass so a declaration that runs again rebinds.
     void reenter() noexcept { mReplace = true; }
     bool is_reentered() const noexcept { return mReplace; }
 
-    // Unique among the storages of this process, never reused.
+    // Layout identities and activations are unique among the storages of
+    // this process (one counter serves both), never reused.
     std::uint64_t identity() const noexcept { return mIdentity; }
+    std::uint64_t activation() const noexcept { return mActivation; }
 
     // Scope stacks only: the name filter of the scopes between this one and
     // the bottom scope, both excluded. A clear bit proves none of them binds
@@ -118,6 +146,9 @@ public:
     std::uint64_t filter_below() const noexcept { return mBelowMask; }
     void set_filter_below(std::uint64_t filter) noexcept { mBelowMask = filter; }
     bool may_bind_below(var_id const& id) const noexcept { return (mBelowMask & mask_bit(id.mHash)) != 0; }
+    bool may_bind_here_or_below(var_id const& id) const noexcept {
+        return ((mMask | mBelowMask) & mask_bit(id.mHash)) != 0;
+    }
 
 private:
     // One bit of a 64-bit filter per name hash: most misses of a lookup by
@@ -127,11 +158,17 @@ private:
     std::size_t bind(std::string const& name, std::size_t hash, tn_impl::any const& value);
 
     void resolve(var_id const& id);
+    bool locate(var_id const& id) const noexcept;
+    // Forgets the names of unbound slots, under a new layout.
+    void drop_unbound() noexcept;
     [[noreturn]] static void throw_undefined(std::string const& name);
 
+    // Every name of the layout; those whose slot index is at or past the
+    // slots' size are unbound.
     index_type mIndex;
     std::vector<tn_impl::any> mSlots;
     std::uint64_t mIdentity;
+    std::uint64_t mActivation;
     std::uint64_t mMask = 0;
     std::uint64_t mBelowMask = 0;
     bool mReplace = false;

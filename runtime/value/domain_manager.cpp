@@ -99,7 +99,11 @@ tn_impl::any* domain_manager::walk(domain_stack& stack, var_id const& id) {
     std::size_t const count = stack.size();
     for (std::size_t depth = 0; depth < count; ++depth) {
         domain_type& domain = stack[count - 1 - depth];
-        if (domain.exist(id)) return &domain.get_var_no_check(id, depth);
+        if (tn_impl::any* slot = domain.find(id)) {
+            bool const bottom = depth > 0 && depth + 1 == count && none_between(stack.top(), id);
+            id.mDepth = bottom ? bottom_depth : depth;
+            return slot;
+        }
         if (!domain.may_bind_below(id) && depth + 2 < count) depth = count - 2;  // on to the bottom scope
     }
     return nullptr;

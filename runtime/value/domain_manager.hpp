@@ -111,15 +111,31 @@ private:
         return own != nullptr ? *own : mMain;
     }
 
-    // The cached depth and identity give the slot at once; otherwise the
+    // A reference cached in the innermost scope's layout, in the bottom
+    // scope with no scope between binding the name, or at a depth whose scope
+    // is still in the same activation gives the slot at once; otherwise the
     // stack is walked from the innermost domain and the reference updated.
     static tn_impl::any* find(domain_stack& stack, var_id const& id) {
         std::size_t const count = stack.size();
-        if (id.mDepth < count) {
+        if (count == 0) return nullptr;
+        domain_type& top = stack.top();
+        if (top.holds(id)) {
+            id.mDepth = 0;
+            return top.find(id);
+        }
+        if (id.mDepth == bottom_depth) {
+            domain_type& bottom = stack[0];
+            if (none_between(top, id) && bottom.holds(id)) return bottom.find(id);
+        } else if (id.mDepth < count) {
             domain_type& cached = stack[count - 1 - id.mDepth];
-            if (cached.identity() == id.mIdentity) return &cached.get_slot(id.mSlot);
+            if (cached.activation() == id.mActivation) return &cached.get_slot(id.mSlot);
         }
         return walk(stack, id);
+    }
+    // The depth recorded for a name found in the bottom scope.
+    static constexpr std::size_t bottom_depth = ~std::size_t{0};
+    static bool none_between(domain_type const& top, var_id const& id) noexcept {
+        return !top.may_bind_here_or_below(id);
     }
     static tn_impl::any* walk(domain_stack& stack, var_id const& id);
 

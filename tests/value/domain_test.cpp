@@ -132,13 +132,17 @@ TEST(DomainType, ClearEmptiesAndRefusesAgainAfterRedefinition) {
     any value("v");
     d.add_var("x", value).add_var("y", value);
     d.reenter();
-    auto const identity = d.identity();
+    var_id x("x");
+    d.get_var_no_check(x);
+    auto const activation = d.activation();
     d.clear();
     EXPECT_FALSE(d.exist("x"));
     EXPECT_EQ(d.size(), 0u);
     EXPECT_FALSE(d.is_reentered());
     EXPECT_EQ(value.refcount(), 1u);
-    EXPECT_NE(d.identity(), identity);  // references cached before resolve again
+    EXPECT_NE(d.activation(), activation);
+    EXPECT_FALSE(d.exist(x));  // a reference cached before finds its slot unbound
+    EXPECT_EQ(error_text([&] { d.get_var_no_check(x); }), "Runtime Error: Use of undefined variable \"x\".");
     EXPECT_TRUE(d.add_var_optimal("x", "again", false));
     EXPECT_FALSE(d.add_var_optimal("x", "twice", false));
     EXPECT_EQ(text(d.get_var("x")), "again");
@@ -195,6 +199,61 @@ TEST(DomainType, CachedReferenceResolvesAgainInOtherStorages) {
     place->clear();
     place->add_var("x", "x4");
     EXPECT_EQ(text(place->get_var_no_check(x)), "x4");
+}
+
+// A cleared storage keeps its layout while the same names come back in the
+// same order; another name at a slot of the layout starts a new one, and no
+// reference cached under the old layout reaches the slot.
+TEST(DomainType, ClearedStorageKeepsItsLayoutForTheSameNames) {
+    domain_type d;
+    var_id a("a"), b("b");
+    d.add_var(a, "a1").add_var(b, "b1");
+    auto const layout = d.identity();
+    d.clear();
+    EXPECT_FALSE(d.exist(a));
+    EXPECT_FALSE(d.exist("b"));
+    EXPECT_EQ(d.find(b), nullptr);
+    d.add_var(a, "a2");
+    EXPECT_FALSE(d.exist(b));  // named by the layout, not yet bound
+    d.add_var("b", "b2");
+    EXPECT_EQ(d.identity(), layout);
+    EXPECT_EQ(text(d.get_var_no_check(b)), "b2");
+
+    d.clear();
+    d.add_var("b", "b3");  // another name at slot 0
+    EXPECT_NE(d.identity(), layout);
+    EXPECT_EQ(text(d.get_var_no_check(b)), "b3");
+    EXPECT_FALSE(d.exist(a));
+    EXPECT_EQ(error_text([&] { d.get_var_no_check(a); }), "Runtime Error: Use of undefined variable \"a\".");
+    d.add_var(a, "a3");
+    EXPECT_EQ(text(d.get_var("a")), "a3");
+    EXPECT_EQ(text(d.get_var_no_check(b)), "b3");
+
+    // Copies and enumeration see the bound names only.
+    d.clear();
+    d.add_var(b, "b4");
+    domain_type const copy(d);
+    EXPECT_EQ(copy.size(), 1u);
+    EXPECT_FALSE(copy.exist("a"));
+    std::vector<std::string> names;
+    for (auto const& [name, slot] : d) names.push_back(name);
+    EXPECT_EQ(names, std::vector<std::string>{"b"});
+    d.add_var("c", "c4");
+    EXPECT_EQ(text(d.get_var("c")), "c4");
+    EXPECT_EQ(error_text([&] { d.get_var("a"); }), "Runtime Error: Use of undefined variable \"a\".");
+}
+
+// Whether a definition by reference counts as a redefinition depends on the
+// activation: a scope used again does not refuse the names of its last use.
+TEST(DomainType, DefinitionsAreNewInEveryActivation) {
+    domain_type d;
+    var_id x("x");
+    EXPECT_TRUE(d.add_var_optimal(x, "1", false));
+    EXPECT_FALSE(d.add_var_optimal(x, "2", false));
+    d.clear();
+    EXPECT_TRUE(d.add_var_optimal(x, "3", false));
+    EXPECT_EQ(text(d.get_var("x")), "3");
+    EXPECT_FALSE(d.add_var_optimal(x, "4", false));
 }
 
 TEST(DomainType, EnumerationVisitsEveryNameOnce) {
