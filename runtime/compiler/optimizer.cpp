@@ -200,7 +200,7 @@ void folder::fold_call(expression_tree& tree, iterator node, optm_type mode) {
     if (callee.type() == typeid(object_method)) {
         object_method const& method = callee.const_val<object_method>();
         if (!method.is_constant) return;
-        object = method.object;
+        object = method.bound_object(callee);
         function_value = method.callable;
         bound = true;
     }

@@ -211,7 +211,7 @@ any runtime_type::parse_fcall(any const& callee, token_base* arguments, bool res
 
     std::vector<any> argv;
     argv.reserve(trees.size() + (is_method ? 1 : 0));
-    if (is_method) argv.push_back(callee.const_val<object_method>().object);
+    if (is_method) argv.push_back(callee.const_val<object_method>().bound_object(callee));
     for (expression_tree const& tree : trees) {
         if (token_expand const* expansion = tn_impl::expansion_at(tree)) {
             any const source = parse_expr(expansion->get_tree().root());

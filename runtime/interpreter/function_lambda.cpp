@@ -15,7 +15,7 @@ tn_impl::any make_lambda(std::shared_ptr<context_type> const& context, std::vect
     tn_impl::any value = tn_impl::any::make_protect<callable>(fn);
     if (!uses_self) return value;
     tn_impl::any method = tn_impl::any::make<object_method>(tn_impl::any(), value);
-    method.val<object_method>().object = method;
+    method.val<object_method>().binds_itself = true;
     method.protect();
     return method;
 }

@@ -37,7 +37,7 @@ call_target resolve_call(any const& value, Rest const& rest) {
     tn::callable const* function = held<tn::callable>(value);
     if (tn::object_method const* method = held<tn::object_method>(value)) {
         function = held<tn::callable>(method->callable);
-        args.push_back(method->object);
+        args.push_back(method->bound_object(value));
     }
     if (function == nullptr) throw tn::lang_error("Invoke non-callable object.");
     args.insert(args.end(), rest.begin(), rest.end());

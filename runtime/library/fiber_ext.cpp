@@ -41,7 +41,7 @@ any create(std::vector<any>& args) {
     any const* target = &first;
     if (tn::object_method const* method = held<tn::object_method>(first)) {
         target = &method->callable;
-        body.args.push_back(method->object);
+        body.args.push_back(method->bound_object(first));
     } else if (held<tn::callable>(first) == nullptr) {
         return any::make<tn::pointer>(tn::null_pointer);
     }

@@ -45,10 +45,17 @@ public:
     object_method(tn_impl::any object, tn_impl::any callable, bool is_constant = false) noexcept
         : object(std::move(object)), callable(std::move(callable)), is_constant(is_constant) {}
 
+    // What a call passes first; `own` is the handle this method was read
+    // from. A method bound to itself (a lambda that names "self") leaves
+    // `object` empty: holding its own handle would be a reference cycle that
+    // is never freed.
+    tn_impl::any const& bound_object(tn_impl::any const& own) const noexcept { return binds_itself ? own : object; }
+
     // Declared in this order so that the callable is released before the object.
     tn_impl::any object;
     tn_impl::any callable;
     bool is_constant;
+    bool binds_itself = false;
 };
 
 // The scope tags the reserved words "local" and "global" stand for.

@@ -17,7 +17,8 @@
 namespace {
 using namespace tn_dbg_test;
 
-// A structure with a finalizer, a lambda, nested containers and an import.
+// A structure with a finalizer, lambdas (one calls itself through "self"),
+// nested containers and an import.
 constexpr char script[] =
     "import shapes\n"
     "struct Box\n"
@@ -27,10 +28,12 @@ constexpr char script[] =
     "    end\n"
     "end\n"
     "var twice = [](x) -> x * 2\n"
+    "var factorial = [](n) -> n < 2 ? 1 : n * self(n - 1)\n"
     "var boxes = {new Box, new Box}\n"
     "var kept = new Box\n"
     "var total = twice(shapes.sides(boxes[1].items))\n"
     "system.out.println(total)\n"
+    "system.out.println(factorial(5))\n"
     "kept.items[1][1][0] = twice\n";
 constexpr char package[] =
     "package shapes\n"
@@ -55,7 +58,7 @@ TEST(Memory, RunsEndCleanly) {
     dir.write("shapes.tnp", package);
     outcome const result = run_debugger(dir, {"-s", "s.tn"}, "run\nrun\n");
     EXPECT_EQ(result.out.find("Fatal"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("4\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("4\n120\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }
