@@ -30,6 +30,7 @@ public:
     deep_stack& operator=(deep_stack const&) = delete;
     ~deep_stack() {
         if (mBase == nullptr) return;
+        tn::fiber::sanitizer_forget_stack(mBase, mSize);
         munmap(mBase, mSize);
 #ifdef TN_FIBER_TSAN
         __tsan_destroy_fiber(mTsanWorker);

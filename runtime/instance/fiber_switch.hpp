@@ -4,6 +4,7 @@
 // Without a sanitizer they are plain swapcontext calls.
 #include <ucontext.h>
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "instance/fiber.hpp"
@@ -24,6 +25,7 @@
 #endif
 
 #ifdef TN_FIBER_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 #ifdef TN_FIBER_TSAN
@@ -56,11 +58,22 @@ inline void sanitizer_create(unix_fiber& f) {
 #endif
 }
 
+// Frames that never returned (all of an abandoned fiber's, the entry frame of
+// an ended one) leave their poisoned red zones in the shadow memory; cleared
+// here, before the stack is unmapped, they cannot haunt whatever the system
+// maps at the same addresses next.
+inline void sanitizer_forget_stack(void* base, std::size_t size) {
+#ifdef TN_FIBER_ASAN
+    __asan_unpoison_memory_region(base, size);
+#else
+    (void)base, (void)size;
+#endif
+}
+
 inline void sanitizer_destroy(unix_fiber& f) {
+    sanitizer_forget_stack(f.stack.base(), f.stack.size());
 #ifdef TN_FIBER_TSAN
     if (f.thread_sanitizer_fiber != nullptr) __tsan_destroy_fiber(f.thread_sanitizer_fiber);
-#else
-    (void)f;
 #endif
 }
 

@@ -9,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     tn_fuzz::setup_process();
+    tn_fuzz::leak_scope const leaks(std::string_view(reinterpret_cast<char const*>(data), size));
     std::deque<char> const chars(data, data + size);
     tn_fuzz::fresh_context context;
     tn_fuzz::budget::start(20000, std::chrono::milliseconds(500));

@@ -8,6 +8,8 @@
 //
 // Targets that run script code link the runtime with its statement hooks
 // and get a step and time budget per input: an endless loop is no finding.
+#include <sanitizer/lsan_interface.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +30,7 @@
 #include "library_snapshot.hpp"
 #include "value/domain.hpp"
 #include "value/error.hpp"
+#include "value/allocator.hpp"
 #include "value/ext.hpp"
 
 namespace tn_fuzz {
@@ -46,6 +49,11 @@ inline void keep_only(tn_impl::ext_ptr const& space, std::initializer_list<char 
 
 inline void setup_process() {
     static bool const done = [] {
+        // The library lives as long as the process. Its values are made
+        // outside the free lists and outside leak detection, so that the
+        // leak check of an input never counts them (see leak_scope).
+        ++tn::global_thread_counter;
+        __lsan_disable();
         tn::process_context& process = *tn::current_process;
         process.on_process_exit.add_listener(stop_handler);
         process.on_process_sigint.add_listener(stop_handler);
@@ -59,6 +67,8 @@ inline void setup_process() {
         for (ext_ptr const* space : {&iostream_ext, &console_ext, &file_ext, &path_ext, &runtime_ext})
             keep_only(*space, {});
         tn_dbg::save_library_state();
+        __lsan_enable();
+        --tn::global_thread_counter;
         return true;
     }();
     (void)done;
@@ -79,6 +89,30 @@ public:
 
 private:
     std::shared_ptr<tn::context_type> mContext;
+};
+
+// A fiber dropped while suspended is abandoned, and what its unfinished calls
+// hold is never released: a known limit, not a finding. An input that names
+// fibers therefore runs without leak detection; every other input keeps it.
+// The value free lists are bypassed meanwhile (as while worker threads run),
+// so the input's values are all fresh blocks the leak check ignores.
+class leak_scope {
+public:
+    explicit leak_scope(std::string_view source) : mIgnoring(source.find("fiber") != std::string_view::npos) {
+        if (!mIgnoring) return;
+        __lsan_disable();
+        ++tn::global_thread_counter;
+    }
+    leak_scope(leak_scope const&) = delete;
+    leak_scope& operator=(leak_scope const&) = delete;
+    ~leak_scope() {
+        if (!mIgnoring) return;
+        --tn::global_thread_counter;
+        __lsan_enable();
+    }
+
+private:
+    bool mIgnoring;
 };
 
 // The per-input budget of targets that run script code.

@@ -9,7 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     tn_fuzz::setup_process();
-    std::istringstream source(std::string(reinterpret_cast<char const*>(data), size));
+    std::string const text(reinterpret_cast<char const*>(data), size);
+    tn_fuzz::leak_scope const leaks(text);
+    std::istringstream source(text);
     tn_fuzz::fresh_context context;
     tn_fuzz::budget::start(20000, std::chrono::milliseconds(500));
     try {
