@@ -1,7 +1,10 @@
 #pragma once
 // A pointer into a text that checks the stack each time the matcher reads a
-// character through it. The matcher reads before it recurses for the next
-// character, so these checks bound its recursion on the deep stack.
+// character through it or compares it with another position. The matcher
+// reads before it recurses for the next character, and every path it tries
+// without reading (empty alternatives, repeats of nothing, assertions) ends
+// in a comparison, so these checks bound its recursion on the deep stack and
+// are the points where a run can be stopped.
 #include <compare>
 #include <cstddef>
 #include <iterator>
@@ -42,7 +45,11 @@ public:
     friend difference_type operator-(checked_iterator const& a, checked_iterator const& b) noexcept {
         return a.mAt - b.mAt;
     }
-    friend bool operator==(checked_iterator const& a, checked_iterator const& b) noexcept { return a.mAt == b.mAt; }
+    friend bool operator==(checked_iterator const& a, checked_iterator const& b) {
+        // A default iterator (an unmatched group's) has no limit.
+        if (a.mLimit != nullptr) a.mLimit->check();
+        return a.mAt == b.mAt;
+    }
     friend auto operator<=>(checked_iterator const& a, checked_iterator const& b) noexcept { return a.mAt <=> b.mAt; }
 
 private:

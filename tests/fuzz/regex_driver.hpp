@@ -6,8 +6,8 @@
 // The standard matcher backtracks, so a short pattern can take exponential
 // time on a short subject; that is how the library works, not a finding.
 // Each input therefore gets a time budget: a watchdog lowers the deep
-// stack's floor once the budget is spent, and the matcher's next read of a
-// character raises "Stack overflow." instead of going on.
+// stack's floor once the budget is spent, and the matcher's next read or
+// comparison of a position raises "Stack overflow." instead of going on.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
