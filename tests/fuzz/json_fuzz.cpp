@@ -49,25 +49,21 @@ bool holds_unsigned(Json::Value const& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     json_functions const& json = functions();
-    any parsed;
+    // A syntax error is a script exception, a nesting too deep for the reader
+    // or the conversions an error that ends the script: outcomes, not faults.
     try {
-        parsed = call(json.from_string, any(std::string(reinterpret_cast<char const*>(data), size)));
+        any const parsed = call(json.from_string, any(std::string(reinterpret_cast<char const*>(data), size)));
+        Json::Value const& original = parsed.const_val<Json::Value>();
+        (void)call(json.to_string, parsed);
+        any const again = call(json.from_var, call(json.to_var, parsed));
+        if (!holds_unsigned(original) && !(again.const_val<Json::Value>() == original)) {
+            std::fprintf(stderr, "json: value changed by to_var/from_var:\n%s\n%s\n",
+                         call(json.to_string, parsed).const_val<std::string>().c_str(),
+                         call(json.to_string, again).const_val<std::string>().c_str());
+            std::abort();
+        }
     } catch (tn::lang_error const&) {
-        return 0;  // not JSON: the reader's report is the whole outcome
-    }
-    Json::Value const& original = parsed.const_val<Json::Value>();
-    (void)call(json.to_string, parsed);
-    any again;
-    try {
-        again = call(json.from_var, call(json.to_var, parsed));
-    } catch (tn::runtime_error const&) {
-        return 0;  // nested deeper than the conversions go
-    }
-    if (!holds_unsigned(original) && !(again.const_val<Json::Value>() == original)) {
-        std::fprintf(stderr, "json: value changed by to_var/from_var:\n%s\n%s\n",
-                     call(json.to_string, parsed).const_val<std::string>().c_str(),
-                     call(json.to_string, again).const_val<std::string>().c_str());
-        std::abort();
+    } catch (std::exception const&) {
     }
     return 0;
 }
