@@ -26,10 +26,13 @@ void copy_names(tn::name_space const& source, tn::name_space& target) {
 void enter_host(tn::process_context* host_process) {
     tn_impl::init_extensions();
     tn::current_process = host_process;
-    // The host's await workers may run this module's code: they raise this
-    // copy's counter too.
+    // The host's worker threads may run this module's code: they raise this
+    // copy's counter too, and enter the host's context in this copy.
     auto& counters = *host_process->thread_counters;
     if (std::find(counters.begin(), counters.end(), &tn::global_thread_counter) == counters.end())
         counters.push_back(&tn::global_thread_counter);
+    auto& entries = *host_process->thread_entries;
+    if (std::find(entries.begin(), entries.end(), &tn::process_context::enter_on_this_thread) == entries.end())
+        entries.push_back(&tn::process_context::enter_on_this_thread);
 }
 }  // namespace tni_namespace_impl

@@ -25,15 +25,18 @@ process_context::process_context(std::size_t size) : stack_size(size) {
 std::unique_ptr<process_context> process_context::fork() {
     process_context* parent = current_process;
     auto child = std::make_unique<process_context>(parent->stack_size < 1000 ? 64 : parent->stack_size / 10);
-    child->output_precision = parent->output_precision;
+    child->output_precision = parent->output_precision.load();
     child->import_path = parent->import_path;
     child->thread_counters = parent->thread_counters;
+    child->thread_entries = parent->thread_entries;
     child->on_process_exit.add_listener([parent](void* code) { return parent->on_process_exit.touch(code); });
     child->on_process_sigint.add_listener([parent](void* code) { return parent->on_process_sigint.touch(code); });
     child->std_exception_callback = parent->std_exception_callback;
     child->lang_exception_callback = parent->lang_exception_callback;
     return child;
 }
+
+void process_context::enter_on_this_thread(process_context* context) noexcept { current_process = context; }
 
 void process_context::cleanup_context() {
     // Releasing a slot may run script code (a structure's finalizer) that
@@ -60,5 +63,5 @@ void process_context::std_defalt_exception_handler(std::exception const& error) 
 void process_context::tn_defalt_exception_handler(lang_error const& error) { throw lang_error(error); }
 
 process_context this_process;
-process_context* current_process = &this_process;
+thread_local constinit process_context* current_process = &this_process;
 }  // namespace tn

@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide interpreter state shared by every program of a process.
 // Each runtime copy has one built-in context, tn::this_process; every part of
-// the runtime finds the context in use through tn::current_process.
+// the runtime finds the context in use through tn::current_process, which
+// each thread sets for itself: a worker that runs a script function under a
+// fork changes nothing for the threads beside it.
 //
 // One layout in both runtime variants: the function-name stack is declared
 // in both and used only by the debugger build.
@@ -30,7 +32,8 @@ struct process_context {
     std::atomic<std::uint8_t> sigint_pending{0};
     std::string version = "3.4.5 Quorel fiber(Stable) Build 1";
     numeric std_version = 251001;
-    int output_precision = 8;
+    // Read by natives on worker threads while the script may set it.
+    std::atomic<int> output_precision = 8;
     // Left to hosts: the debugger's exit handler stores the exit code here.
     int exit_code = 0;
     // Directories searched by imports, separated by ":".
@@ -55,6 +58,13 @@ struct process_context {
     // its free lists meanwhile. A fork shares the list.
     std::shared_ptr<std::vector<std::atomic<std::int64_t>*>> thread_counters =
         std::make_shared<std::vector<std::atomic<std::int64_t>*>>(1, &global_thread_counter);
+    // How a thread takes a context as its current one in each runtime copy:
+    // this copy's first, then one per loaded extension module. A worker
+    // thread enters its starter's context through all of them. A fork shares
+    // the list.
+    using thread_entry = void (*)(process_context*);
+    std::shared_ptr<std::vector<thread_entry>> thread_entries =
+        std::make_shared<std::vector<thread_entry>>(1, &enter_on_this_thread);
     void (*std_exception_callback)(std::exception const&) = std_defalt_exception_handler;
     void (*lang_exception_callback)(lang_error const&) = tn_defalt_exception_handler;
 
@@ -69,6 +79,9 @@ struct process_context {
     // it keeps the precision, the import path and the error handlers, and
     // its two events forward to the current process's (which must outlive it).
     static std::unique_ptr<process_context> fork();
+
+    // Makes the context the calling thread's current one in this runtime copy.
+    static void enter_on_this_thread(process_context* context) noexcept;
 
     // Empties the call stack of the current process (and, in the debugger
     // build, its function-name stack).
@@ -87,5 +100,5 @@ struct process_context {
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free, "the interrupt flag is set from a signal handler");
 
 extern process_context this_process;
-extern process_context* current_process;
+extern thread_local constinit process_context* current_process;
 }  // namespace tn

@@ -13,7 +13,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
+#include "instance/process_context.hpp"
 #include "value/any.hpp"
 
 namespace tn_impl::runtime_tn_ext {
@@ -26,9 +28,15 @@ public:
         if (mWorker.joinable()) mWorker.join();
     }
 
-    // Starts the worker; std::system_error when no thread can be made.
+    // Starts the worker, under the starting thread's process context in
+    // every runtime copy; std::system_error when no thread can be made.
     void start() {
-        mWorker = std::thread([this] { run(); });
+        tn::process_context* const context = tn::current_process;
+        std::vector<tn::process_context::thread_entry> entries = *context->thread_entries;
+        mWorker = std::thread([this, context, entries = std::move(entries)] {
+            for (tn::process_context::thread_entry const enter : entries) enter(context);
+            run();
+        });
     }
 
     bool ready() {
