@@ -29,6 +29,20 @@ tn_use_sanitizer_tree() {
 }
 TN_CONFIGURE=(-DCMAKE_BUILD_TYPE=Release)
 
+# Switches the following steps to the ThreadSanitizer tree build-tsan/, where
+# only the fiber and asynchronous-call tests are built and run.
+tn_use_thread_sanitizer_tree() {
+    TN_BUILD="$TN_ROOT/build-tsan"
+    TN_PACKAGES+=("${TN_SANITIZE_PACKAGES[@]}")
+    TN_CONFIGURE=(-DTARNIC_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Release
+        "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
+        -DCMAKE_CXX_COMPILER=clang++)
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+}
+# The tests of the ThreadSanitizer tree, what they need, and a CTest pattern.
+TN_THREAD_TARGETS=(tests_library tn_test_host binding_test_module)
+TN_THREAD_TESTS='^(Async\.|fixture\.(async|fibers)\.)'
+
 tn_as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
