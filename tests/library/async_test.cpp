@@ -5,6 +5,7 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instance/collect_garbage.hpp"
@@ -74,15 +75,25 @@ system.out.println(matching)
     EXPECT_EQ(printed, "100\n");
     EXPECT_EQ(tn::global_thread_counter.load(), 0);
 }
+// What a listed runtime copy was told to enter on a worker thread.
+std::atomic<tn::process_context*> entered_by_module{nullptr};
+
 // While a worker of await runs, the counter of every runtime copy listed
-// with the process (a loaded module's among them) is raised.
-TEST(Async, WorkerRaisesEveryListedCounter) {
+// with the process (a loaded module's among them) is raised, and the worker
+// has entered the awaiting thread's process context in every copy.
+TEST(Async, WorkerRaisesEveryListedCounterAndEntersTheProcess) {
+    tn::process_context local;
+    tn::process_context* const saved = std::exchange(tn::current_process, &local);
     std::atomic<std::int64_t> module_counter{0};
     auto& counters = *tn::current_process->thread_counters;
     counters.push_back(&module_counter);
+    auto& entries = *tn::current_process->thread_entries;
+    entries.push_back([](tn::process_context* context) noexcept { entered_by_module = context; });
+    tn::process_context* seen_by_worker = nullptr;
     std::promise<void> gate;
     std::shared_future<void> const opened = gate.get_future().share();
-    tn::callable const blocking([opened](std::vector<tn_impl::any>&) {
+    tn::callable const blocking([opened, &seen_by_worker](std::vector<tn_impl::any>&) {
+        seen_by_worker = tn::current_process;
         opened.wait();
         return tn_impl::any("done");
     });
@@ -100,8 +111,10 @@ TEST(Async, WorkerRaisesEveryListedCounter) {
     EXPECT_EQ(waiter->return_value().to_string(), "done");
     EXPECT_EQ(tn::global_thread_counter.load(), 0);
     EXPECT_EQ(module_counter.load(), 0);
-    counters.pop_back();
+    EXPECT_EQ(seen_by_worker, &local);
+    EXPECT_EQ(entered_by_module.load(), &local);
     tn::collect_garbage(context);
+    tn::current_process = saved;
 }
 }  // namespace
 }  // namespace library_test
