@@ -31,13 +31,13 @@ numeric::int_type saturating_integer(numeric const& value) noexcept {
     return static_cast<numeric::int_type>(f);
 }
 
-numeric::int_type numeric::to_integer() const { return mIsInt ? mInt : float_to_integer(mFloat); }
+numeric::int_type numeric::to_integer() const { return mIsInt ? int_value() : float_to_integer(float_value()); }
 
 std::string numeric::to_string() const {
-    if (mIsInt) return std::to_string(mInt);
+    if (mIsInt) return std::to_string(int_value());
     std::stringstream stream;
     stream.precision(current_process->output_precision);
-    stream << mFloat;
+    stream << float_value();
     std::string word;
     stream >> word;
     return word;
@@ -63,29 +63,31 @@ static std::size_t float_bits_hash(numeric::float_type value) noexcept {
 }
 
 std::size_t numeric::hash() const noexcept {
-    if (mIsInt) return static_cast<std::size_t>(mInt);
-    if (mFloat == 0) return 0;
-    return float_bits_hash(mFloat);
+    if (mIsInt) return static_cast<std::size_t>(int_value());
+    if (float_value() == 0) return 0;
+    return float_bits_hash(float_value());
 }
 
 numeric operator+(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.mInt) + uint_type(b.mInt)));
+    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.int_value()) + b.int_value()));
     return numeric(a.as_float() + b.as_float());
 }
 
 numeric operator-(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.mInt) - uint_type(b.mInt)));
+    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.int_value()) - b.int_value()));
     return numeric(a.as_float() - b.as_float());
 }
 
 numeric operator*(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.mInt) * uint_type(b.mInt)));
+    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.int_value()) * b.int_value()));
     return numeric(a.as_float() * b.as_float());
 }
 
 numeric operator/(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt && b.mInt != 0 && !(b.mInt == -1 && a.mInt == INT64_MIN) && a.mInt % b.mInt == 0)
-        return numeric(a.mInt / b.mInt);
+    if (a.mIsInt && b.mIsInt) {
+        numeric::int_type const x = a.int_value(), y = b.int_value();
+        if (y != 0 && !(y == -1 && x == INT64_MIN) && x % y == 0) return numeric(x / y);
+    }
     return numeric(a.as_float() / b.as_float());
 }
 
@@ -94,22 +96,22 @@ numeric operator%(numeric const& a, numeric const& b) noexcept { return numeric(
 numeric pow(numeric const& a, numeric const& b) noexcept { return numeric(std::pow(a.as_float(), b.as_float())); }
 
 numeric numeric::operator-() const noexcept {
-    if (mIsInt) return numeric(static_cast<int_type>(uint_type(0) - uint_type(mInt)));
-    return numeric(-mFloat);
+    if (mIsInt) return numeric(static_cast<int_type>(uint_type(0) - uint_type(int_value())));
+    return numeric(-float_value());
 }
 
 bool operator==(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return a.mInt == b.mInt;
+    if (a.mIsInt && b.mIsInt) return a.int_value() == b.int_value();
     return a.as_float() == b.as_float();
 }
 
 bool operator<(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return a.mInt < b.mInt;
+    if (a.mIsInt && b.mIsInt) return a.int_value() < b.int_value();
     return a.as_float() < b.as_float();
 }
 
 bool operator<=(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return a.mInt <= b.mInt;
+    if (a.mIsInt && b.mIsInt) return a.int_value() <= b.int_value();
     return a.as_float() <= b.as_float();
 }
 }  // namespace tn

@@ -1,7 +1,9 @@
 #pragma once
 // The script number: a 64-bit integer or a long double, with a flag that says
 // which. Integer arithmetic stays integer where the language says so.
+#include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -11,18 +13,22 @@ public:
     using int_type = long long;
     using float_type = long double;
 
-    constexpr numeric() noexcept : mInt(0), mIsInt(true) {}
+    constexpr numeric() noexcept : mBytes{}, mIsInt(true) {}
     template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
-    constexpr numeric(T value) noexcept : mInt(static_cast<int_type>(value)), mIsInt(true) {}
+    numeric(T value) noexcept : mIsInt(true) {
+        set_int(static_cast<int_type>(value));
+    }
     template <typename T, std::enable_if_t<std::is_floating_point_v<T>, int> = 0>
-    constexpr numeric(T value) noexcept : mFloat(static_cast<float_type>(value)), mIsInt(false) {}
+    numeric(T value) noexcept : mIsInt(false) {
+        set_float(static_cast<float_type>(value));
+    }
 
-    constexpr bool is_integer() const noexcept { return mIsInt; }
-    constexpr bool is_float() const noexcept { return !mIsInt; }
+    bool is_integer() const noexcept { return mIsInt; }
+    bool is_float() const noexcept { return !mIsInt; }
     // The integer as stored; only meaningful when is_integer().
-    constexpr int_type raw_integer() const noexcept { return mInt; }
+    int_type raw_integer() const noexcept { return int_value(); }
     // The value as a floating number, converting an integer.
-    constexpr float_type as_float() const noexcept { return mIsInt ? static_cast<float_type>(mInt) : mFloat; }
+    float_type as_float() const noexcept { return mIsInt ? static_cast<float_type>(int_value()) : float_value(); }
 
     // The value as an integer: integers as they are, floating values truncated
     // toward zero. NaN, infinities and values outside the 64-bit range have no
@@ -55,10 +61,27 @@ public:
     friend bool operator>=(numeric const& a, numeric const& b) noexcept { return b <= a; }
 
 private:
-    union {
-        int_type mInt;
-        float_type mFloat;
-    };
+    // The bytes that carry a floating value: ten in the x87 format, whose
+    // long double has six more of padding.
+    static constexpr std::size_t float_bytes = LDBL_MANT_DIG == 64 ? 10 : sizeof(float_type);
+    static_assert(float_bytes >= sizeof(int_type) && float_bytes <= sizeof(float_type));
+
+    int_type int_value() const noexcept {
+        int_type value;
+        std::memcpy(&value, mBytes, sizeof value);
+        return value;
+    }
+    float_type float_value() const noexcept {
+        float_type value;
+        std::memcpy(&value, mBytes, float_bytes);
+        return value;
+    }
+    void set_int(int_type value) noexcept { std::memcpy(mBytes, &value, sizeof value); }
+    void set_float(float_type value) noexcept { std::memcpy(mBytes, &value, float_bytes); }
+
+    // The integer or the floating value, unaligned: a number takes 11 bytes
+    // and packs tightly into the holder of a script value.
+    unsigned char mBytes[float_bytes];
     bool mIsInt;
 };
 

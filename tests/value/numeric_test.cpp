@@ -60,6 +60,23 @@ TEST(Numeric, Arithmetic) {
     EXPECT_EQ(tn_impl::any(numeric(INT64_MIN) / numeric(-1)).to_string(), "9.223372e+18");
 }
 
+TEST(Numeric, KeepsEveryValueExactly) {
+    using limits = std::numeric_limits<long double>;
+    for (long double const value : {0.0L, -0.0L, 1.0L / 3, -limits::max(), limits::min(), limits::denorm_min(),
+                                    limits::epsilon(), limits::infinity(), 9223372036854775807.0L}) {
+        tn_impl::any const held_value{numeric(value)};
+        long double const back = held_value.const_val<numeric>().as_float();
+        EXPECT_EQ(back, value);
+        EXPECT_EQ(std::signbit(back), std::signbit(value)) << static_cast<double>(value);
+    }
+    for (long long const value : {0LL, -1LL, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), 0x0102030405060708LL})
+        EXPECT_EQ(tn_impl::any(numeric(value)).const_val<numeric>().raw_integer(), value);
+    EXPECT_TRUE(std::isnan(tn_impl::any(numeric(limits::quiet_NaN())).const_val<numeric>().as_float()));
+    // A number packs into its holder: a value of a script number takes one
+    // small heap block besides its proxy.
+    EXPECT_LE(sizeof(tn_impl::any::holder<numeric>), 24u);
+}
+
 TEST(Numeric, ComparisonsMixingForms) {
     struct Case {
         char const* name;
