@@ -1,7 +1,5 @@
 #include "binding/invoke.hpp"
 
-#include <typeinfo>
-
 #include "value/error.hpp"
 
 namespace tn_impl {

@@ -200,7 +200,8 @@ public:
         if constexpr (kind_tag<T> != 0)
             return mTag == kind_tag<T>;
         else
-            return type() == typeid(T);
+            // A tagged holder holds one of the tagged kinds, never a T.
+            return mTag == 0 && type() == typeid(T);
     }
 
 private:

@@ -30,6 +30,7 @@ class object_method;
 class type_t;
 class type_id;
 class lang_error;
+class structure;
 enum class constant_values : int;
 }  // namespace tn
 
@@ -46,6 +47,28 @@ using hash_set_type = insertion_ordered_set<any>;
 using pair_type = std::pair<any, any>;
 class array_iterator;
 class list_iterator;
+
+// Tags of the kinds that member access, indexing and calls test (the first
+// ones are in value/any.hpp).
+template <>
+inline constexpr std::uint8_t kind_tag<tn::object_method> = 6;
+template <>
+inline constexpr std::uint8_t kind_tag<array_type> = 7;
+template <>
+inline constexpr std::uint8_t kind_tag<hash_map_type> = 8;
+template <>
+inline constexpr std::uint8_t kind_tag<tn::structure> = 9;
+template <>
+inline constexpr std::uint8_t kind_tag<tn::type_t> = 10;
+template <>
+inline constexpr std::uint8_t kind_tag<std::shared_ptr<tn::name_space>> = 11;
+template <>
+inline constexpr std::uint8_t kind_tag<tn::constant_values> = 12;
+template <>
+inline constexpr std::uint8_t kind_tag<tn::pointer> = 13;
+template <>
+inline constexpr std::uint8_t kind_tag<pair_type> = 14;
+
 namespace path_tn_ext {
 struct path_info;
 }
