@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "binding/call_arguments.hpp"
 #include "value/any.hpp"
 #include "value/callable.hpp"
 
@@ -29,8 +30,8 @@ tn_impl::any invoke(tn_impl::any const& function, Args&&... args) {
     static_assert((std::is_same_v<std::remove_cvref_t<Args>, tn_impl::any> && ...),
                   "tn::invoke passes script values");
     tn_impl::invoke_target const target = tn_impl::resolve_invoke_target(function);
-    std::vector<tn_impl::any> argv;
-    argv.reserve(sizeof...(Args) + (target.object != nullptr ? 1 : 0));
+    tn_impl::call_arguments call(sizeof...(Args) + (target.object != nullptr ? 1 : 0));
+    std::vector<tn_impl::any>& argv = call.get();
     if (target.object != nullptr) argv.push_back(*target.object);
     (argv.emplace_back(std::forward<Args>(args)), ...);
     return target.function->call(argv);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "binding/call_arguments.hpp"
 #include "binding/invoke.hpp"
 #include "binding/tni.hpp"
 #include "interpreter/operands.hpp"
@@ -203,16 +204,9 @@ any& runtime_type::parse_access_lhs(any const& container, any const& index) {
     throw runtime_error("Access non-array or string object.");
 }
 
-any runtime_type::parse_fcall(any const& callee, token_base* arguments, bool result_used) {
-    bool const is_method = held<object_method>(callee) != nullptr;
-    if (!is_method && held<callable>(callee) == nullptr) tn_impl::throw_unsupported("Fcall");
+void runtime_type::push_arguments(std::vector<any>& argv, token_base* arguments) {
     if (arguments == nullptr || arguments->get_type() != token_types::arglist) tn_impl::throw_unrecognized();
-    tree_list const& trees = static_cast<token_arglist const*>(arguments)->get_list();
-
-    std::vector<any> argv;
-    argv.reserve(trees.size() + (is_method ? 1 : 0));
-    if (is_method) argv.push_back(callee.const_val<object_method>().bound_object(callee));
-    for (expression_tree const& tree : trees) {
+    for (expression_tree const& tree : static_cast<token_arglist const*>(arguments)->get_list()) {
         if (token_expand const* expansion = tn_impl::expansion_at(tree)) {
             any const source = parse_expr(expansion->get_tree().root());
             for (any const& element : source.const_val<array_type>()) argv.push_back(lvalue(element));
@@ -222,14 +216,68 @@ any runtime_type::parse_fcall(any const& callee, token_base* arguments, bool res
             argv.push_back(std::move(value));
         }
     }
-    // Resolved after the arguments: evaluating them may have given the
-    // callee's value new content.
-    tn_impl::invoke_target const target = tn_impl::resolve_invoke_target(callee);
+}
+
+namespace {
+std::size_t argument_count(token_base* arguments) {
+    if (arguments == nullptr || arguments->get_type() != token_types::arglist) return 0;
+    return static_cast<token_arglist const*>(arguments)->get_list().size();
+}
+
+any call_function(callable const& function, std::vector<any>& argv, bool result_used) {
     if (!result_used)
-        if (tn_impl::tni const* native = target.function->get_function().target<tn_impl::tni>()) {
+        if (tn_impl::tni const* native = function.get_function().target<tn_impl::tni>()) {
             native->run(argv);
             return {};
         }
-    return target.function->call(argv);
+    return function.call(argv);
+}
+
+// The member function of a native value's type that member access would
+// bind to the object, or null when member access does anything else with
+// the member (script objects, namespaces, types, scope tags, hash map keys,
+// properties, plain values). Raises what member access raises for a
+// missing member.
+any const* bound_native_member(any const& object, var_id const& id) {
+    tn_impl::any::baseHolder const* holder = object.get_holder();
+    if (holder == nullptr || holder->holds<constant_values>() || holder->holds<std::shared_ptr<name_space>>() ||
+        holder->holds<type_t>() || holder->holds<structure>())
+        return nullptr;
+    if (holder->holds<hash_map_type>() && !in_member_namespace(object, id)) return nullptr;
+    any const& found = object.get_ext()->get_domain().get_var_no_check(id);
+    callable const* function = held<callable>(found);
+    if (function == nullptr) return nullptr;
+    callable::types const kind = function->kind();
+    return kind == callable::types::normal || kind == callable::types::request_fold ? &found : nullptr;
+}
+}  // namespace
+
+any runtime_type::parse_fcall(any const& callee, token_base* arguments, bool result_used) {
+    bool const is_method = held<object_method>(callee) != nullptr;
+    if (!is_method && held<callable>(callee) == nullptr) tn_impl::throw_unsupported("Fcall");
+    if (arguments == nullptr || arguments->get_type() != token_types::arglist) tn_impl::throw_unrecognized();
+
+    tn_impl::call_arguments call(argument_count(arguments) + (is_method ? 1 : 0));
+    std::vector<any>& argv = call.get();
+    if (is_method) argv.push_back(callee.const_val<object_method>().bound_object(callee));
+    push_arguments(argv, arguments);
+    // Resolved after the arguments: evaluating them may have given the
+    // callee's value new content.
+    return call_function(*tn_impl::resolve_invoke_target(callee).function, argv, result_used);
+}
+
+any runtime_type::parse_member_call(iterator callee, token_base* arguments, bool result_used) {
+    any object = parse_expr(callee.left());
+    token_base* const member = callee.right().data();
+    any const* const found = bound_native_member(object, member_name(member));
+    if (found == nullptr) return parse_fcall(parse_dot(object, member), arguments, result_used);
+    // The call a bound method value would make, without making one; the
+    // object and the member keep the handles the bound method would hold.
+    any const method = *found;
+    tn_impl::call_arguments call(argument_count(arguments) + 1);
+    std::vector<any>& argv = call.get();
+    argv.push_back(object);
+    push_arguments(argv, arguments);
+    return call_function(method.const_val<callable>(), argv, result_used);
 }
 }  // namespace tn

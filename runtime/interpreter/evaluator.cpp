@@ -24,6 +24,13 @@ using tn_impl::array_type;
 using tn_impl::held;
 
 namespace {
+// Whether the tree below `it` is a member access ("a.b").
+bool is_member_access(runtime_type::iterator it) noexcept {
+    token_base const* const token = it.usable() ? it.data() : nullptr;
+    return token != nullptr && token->get_type() == token_types::signal &&
+           static_cast<token_signal const*>(token)->get_signal() == signal_types::dot;
+}
+
 // A new value handed back as a movable temporary.
 any temporary(any value) noexcept {
     value.mark_as_rvalue(true);
@@ -66,6 +73,10 @@ void runtime_type::parse_unused(iterator it) {
         return;
     }
     tn_impl::check_native_stack();
+    if (is_member_access(it.left())) {
+        parse_member_call(it.left(), it.right().data(), false);
+        return;
+    }
     any callee = parse_expr(it.left());
     parse_fcall(callee, it.right().data(), false);
 }
@@ -131,6 +142,7 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
             return parse_arrow(pointer, it.right().data());
         }
         case S::call: {
+            if (is_member_access(it.left())) return parse_member_call(it.left(), it.right().data());
             any callee = parse_expr(it.left());
             return parse_fcall(callee, it.right().data());
         }

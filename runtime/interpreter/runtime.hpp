@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "compiler/token.hpp"
 #include "value/any.hpp"
@@ -143,12 +144,18 @@ public:
     // With `result_used` false a native callee makes no result value, and
     // the call yields the empty value.
     tn_impl::any parse_fcall(tn_impl::any const& callee, token_base* arguments, bool result_used = true);
+    // A call whose callee is a member access ("a.f(x)"): what member access
+    // and parse_fcall do together, without a bound method value for a
+    // native member.
+    tn_impl::any parse_member_call(iterator callee, token_base* arguments, bool result_used = true);
 
 private:
     tn_impl::any parse_signal(iterator it, token_signal const& signal);
     tn_impl::any parse_array(token_array const& array);
     tn_impl::any parse_parallel(token_parallel const& list, bool no_parallel);
     void bind_list(token_parallel const& list, tn_impl::any const& rhs);
+    // Evaluates the argument trees into `argv`, after what it holds.
+    void push_arguments(std::vector<tn_impl::any>& argv, token_base* arguments);
     tn_impl::any& scope_slot(tn_impl::any const& tag, var_id const& id);
 };
 }  // namespace tn

@@ -54,6 +54,28 @@ TEST(Invoke, NativeBindingsCheckTheirOwnArguments) {
               runtime_text("Wrong size of the arguments. Expected 2, provided 1"));
 }
 
+TEST(Invoke, NestedCallsHaveTheirOwnArgumentsReleasedOnReturn) {
+    // Each level calls the next before reading its own arguments again.
+    any function;
+    std::vector<std::size_t> sizes;
+    function = any::make_protect<tn::callable>([&](std::vector<any>& args) -> any {
+        long long const depth = args[0].const_val<numeric>().raw_integer();
+        if (depth < 3) tn::invoke(function, any(numeric(depth + 1)), any("x"), any("y"));
+        sizes.push_back(args.size());
+        return args[0];
+    });
+    any argument(numeric(0));
+    tn::invoke(function, argument);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 3, 3, 1}));
+    EXPECT_EQ(argument.refcount(), 1u);
+    // A vector given back is empty for the next call.
+    std::vector<any> seen;
+    any record = any::make_protect<tn::callable>(recorder{&seen});
+    tn::invoke(record, any(numeric(1)), any(numeric(2)));
+    tn::invoke(record);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST(Invoke, RefusesNonCallables) {
     for (any value : {any(numeric(1)), any(), any("text")}) {
         EXPECT_EQ(error_text([&] { tn::invoke(value, any(numeric(1))); }),

@@ -107,6 +107,9 @@ protected:
         array_members.add_var("test_regular", native([](std::vector<any>&) { return any(); },
                                                      callable::types::force_regular));
         array_members.add_var("test_field", any(numeric(42)));
+        array_members.add_var("test_refs", native([](std::vector<any>& args) {
+            return any(numeric(static_cast<long long>(args.at(0).refcount())));
+        }));
         tn_impl::hash_map_ext->get_domain().add_var(
             "test_failing", native([](std::vector<any>&) -> any { throw tn::runtime_error("broken property"); },
                                    callable::types::property));
@@ -140,6 +143,29 @@ TEST_F(member_access, BoundMethodKeepsItsObject) {
     EXPECT_EQ(run({"push = a.test_push", "push(2)", "a"}), "{1, 2}");
     // The object is shared, not copied: replacing a's content is seen too.
     EXPECT_EQ(run({"a = {}", "push(3)", "a"}), "{3}");
+}
+
+TEST_F(member_access, MemberCallsActAsCallsOfTheBoundMethod) {
+    define("a", "{1}");
+    define_value("count", native([](std::vector<any>& args) { return any(numeric(args.size())); }));
+    define_value("m", any::make<hash_map_type>());
+    eval("m[\"f\"] = count");
+    // The receiver has as many handles as when a bound method value is called.
+    EXPECT_EQ(show("a.test_refs()"), show("(a.test_refs)()"));
+    for (case_row const& row : std::vector<case_row>{
+             {"a.test_member(7)", "int 2"},
+             {"a.test_pure()", "true"},
+             {"a.test_field()", "Runtime Error: Unsupported operator operations(Fcall)."},
+             {"a.test_count()", "Runtime Error: Unsupported operator operations(Fcall)."},
+             {"a.test_regular()", "Runtime Error: Cannot call regular function as member function."},
+             // The member is looked up before the arguments are evaluated.
+             {"a.no_such_member(undefined_name)", "Runtime Error: Use of undefined variable \"no_such_member\"."},
+             {"true.test_count()", "Runtime Error: Target type \"tn::boolean\" doesn't have extension field."},
+             // A hash map key that holds a function is called unbound.
+             {"m.f(1, 2)", "int 2"},
+         })
+        EXPECT_EQ(show(row.expression), row.expected) << row.expression;
+    EXPECT_EQ(run({"a.test_push(a.test_push(2).test_count)", "a"}), "{1, 2, 2}");
 }
 
 TEST_F(member_access, HashMapMemberFallsBackToKeys) {
