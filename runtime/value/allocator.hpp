@@ -1,11 +1,13 @@
 #pragma once
 // Fixed free lists of raw blocks. Values and their holders are small and short
 // lived; each holder type keeps a stack of ready blocks so that making a value
-// rarely reaches the global allocator.
+// rarely reaches the block pools or the global heap behind them.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+
+#include "value/block_pool.hpp"
 
 namespace tn {
 // Number of running worker threads of the asynchronous call. While it is not
@@ -14,10 +16,21 @@ extern std::atomic<std::int64_t> global_thread_counter;
 }  // namespace tn
 
 namespace tn_impl {
+// Small blocks come from the block pools, others from the global heap.
 template <typename T>
 struct default_allocator_provider {
-    static void* allocate() { return ::operator new(sizeof(T)); }
-    static void deallocate(void* block) noexcept { ::operator delete(block); }
+    static void* allocate() {
+        if constexpr (pool_block_size<T> != 0)
+            return block_pool<pool_block_size<T>>::allocate();
+        else
+            return ::operator new(sizeof(T));
+    }
+    static void deallocate(void* block) noexcept {
+        if constexpr (pool_block_size<T> != 0)
+            block_pool<pool_block_size<T>>::deallocate(block);
+        else
+            ::operator delete(block);
+    }
 };
 }  // namespace tn_impl
 

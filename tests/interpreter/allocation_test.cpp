@@ -1,6 +1,7 @@
 // The hot paths of the evaluator allocate nothing beyond the pooled holders
 // and proxies: cached variable lookups, arithmetic, comparisons, assignment
-// of fresh results, increments, element reads and member reads.
+// of fresh results, increments, element reads, member reads and calls of
+// native members.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,9 +30,11 @@ TEST_F(evaluator, HotPathsDoNotAllocate) {
     define("y", "2.5");
     define("a", "{1, 2, 3}");
     tn_impl::array_ext->get_domain().add_var("test_constant", any(numeric(3)));
+    tn_impl::array_ext->get_domain().add_var("test_second",
+                                             native([](std::vector<any>& args) { return args.at(1); }));
     for (std::string_view text : {"x + 1", "x - y", "x * 2", "x / 2", "x < y", "x == y", "x != 1", "x = x + 1",
                                   "x += 1", "++x", "x--", "-x", "a[1]", "a[-1]", "a.test_constant",
-                                  "x > 1 && x < 100", "true ? x : y"}) {
+                                  "x > 1 && x < 100", "true ? x : y", "a.test_second(x)"}) {
         trees.emplace_back();
         compiler.build_expr(std::deque<char>(text.begin(), text.end()), trees.back(), tn::charset::utf8);
         tn::expression_tree const& tree = trees.back();
