@@ -100,8 +100,7 @@ tn_impl::any* domain_manager::walk(domain_stack& stack, var_id const& id) {
     for (std::size_t depth = 0; depth < count; ++depth) {
         domain_type& domain = stack[count - 1 - depth];
         if (tn_impl::any* slot = domain.find(id)) {
-            bool const bottom = depth > 0 && depth + 1 == count && none_between(stack.top(), id);
-            id.mDepth = bottom ? bottom_depth : depth;
+            id.mDepth = depth;
             return slot;
         }
         if (!domain.may_bind_below(id) && depth + 2 < count) depth = count - 2;  // on to the bottom scope

@@ -111,31 +111,30 @@ private:
         return own != nullptr ? *own : mMain;
     }
 
-    // A reference cached in the innermost scope's layout, in the bottom
-    // scope with no scope between binding the name, or at a depth whose scope
-    // is still in the same activation gives the slot at once; otherwise the
-    // stack is walked from the innermost domain and the reference updated.
+    // A reference whose cached depth reaches a scope still in the activation
+    // where it was found gives the slot at once. Otherwise the walk from the
+    // innermost domain decides, and two of its outcomes are known without
+    // it: the innermost scope binds the name at the reference's slot in its
+    // layout, or no scope but the bottom one can bind it and that one does.
+    // Either way the reference records the depth the walk would have found.
     static tn_impl::any* find(domain_stack& stack, var_id const& id) {
         std::size_t const count = stack.size();
+        if (id.mDepth < count) {
+            domain_type& cached = stack[count - 1 - id.mDepth];
+            if (cached.activation() == id.mActivation) return &cached.get_slot(id.mSlot);
+        }
         if (count == 0) return nullptr;
         domain_type& top = stack.top();
         if (top.holds(id)) {
             id.mDepth = 0;
             return top.find(id);
         }
-        if (id.mDepth == bottom_depth) {
-            domain_type& bottom = stack[0];
-            if (none_between(top, id) && bottom.holds(id)) return bottom.find(id);
-        } else if (id.mDepth < count) {
-            domain_type& cached = stack[count - 1 - id.mDepth];
-            if (cached.activation() == id.mActivation) return &cached.get_slot(id.mSlot);
+        domain_type& bottom = stack[0];
+        if (!top.may_bind_here_or_below(id) && bottom.holds(id)) {
+            id.mDepth = count - 1;
+            return bottom.find(id);
         }
         return walk(stack, id);
-    }
-    // The depth recorded for a name found in the bottom scope.
-    static constexpr std::size_t bottom_depth = ~std::size_t{0};
-    static bool none_between(domain_type const& top, var_id const& id) noexcept {
-        return !top.may_bind_here_or_below(id);
     }
     static tn_impl::any* walk(domain_stack& stack, var_id const& id);
 

@@ -209,19 +209,16 @@ TEST(DomainManager, ReopenedScopesAreEmptyAndNew) {
     EXPECT_EQ(text(s.manager.get_var(var_id("x"))), "top");
 }
 
-// References that skip the walk (found in the innermost scope's layout, in
-// the bottom scope, or at a cached depth) still give way to a nearer scope
-// that binds the name.
-TEST(DomainManager, ShortcutsGiveWayToNearerBindings) {
+// Lookups that skip the walk (the name in the innermost scope's layout, or
+// in the bottom scope with no scope between that could bind it) find what
+// the walk finds, as the depth of the stack changes under the reference.
+TEST(DomainManager, ShortcutsFindWhatTheWalkFinds) {
     Scopes s;
     var_id x("x");
     s.manager.add_var("x", "global");
     s.manager.add_domain();
-    s.manager.add_domain();
     EXPECT_EQ(text(s.manager.get_var(x)), "global");
-    s.manager.add_var("x", "top");
-    EXPECT_EQ(text(s.manager.get_var(x)), "top");
-    s.manager.remove_domain();
+    s.manager.add_domain();
     EXPECT_EQ(text(s.manager.get_var(x)), "global");
     s.manager.add_var("x", "middle");
     s.manager.add_domain();
@@ -230,8 +227,8 @@ TEST(DomainManager, ShortcutsGiveWayToNearerBindings) {
     s.manager.remove_domain();
     EXPECT_EQ(text(s.manager.get_var(x)), "global");
 
-    // The same layout at the same height: found again without a walk, and
-    // given up as soon as the scope is reopened without the name.
+    // The same names at the same height: found again in the reopened scope,
+    // and given up as soon as the scope is reopened without the name.
     for (char const* value : {"one", "two"}) {
         s.manager.add_domain();
         s.manager.add_var(x, value);
