@@ -1,6 +1,7 @@
 // Members of input stream values.
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 #include "compiler/tables.hpp"
 #include "library/extensions.hpp"
@@ -48,10 +49,11 @@ any input(istream_ptr& stream) {
 void ignore(istream_ptr& stream) { stream->ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
 
 std::string read(istream_ptr& stream, tn::numeric const& count) {
-    // A negative count lies beyond every size a string can have.
+    // A negative count lies beyond every size a string can have: the
+    // standard length error, with a text that says what was refused.
     auto const wanted = static_cast<std::size_t>(count.to_integer());
     std::string bytes;
-    if (wanted > bytes.max_size()) bytes.reserve(wanted);  // raises the standard length error
+    if (wanted > bytes.max_size()) throw std::length_error("The count to read exceeds the largest string.");
     // The string grows with what arrives, so a large count costs no more
     // memory than the input holds.
     constexpr std::size_t block = 65536;
