@@ -239,14 +239,8 @@ TEST(Streams, ReadGivesWhatArrives) {
     EXPECT_EQ(call(istream_ext, "read", {input_over(long_text), num(1LL << 40)}).const_val<std::string>(),
               long_text);
 
-    std::string length_error;
-    try {
-        std::string s;
-        s.reserve(s.max_size() + 1);
-    } catch (std::length_error const& e) {
-        length_error = e.what();
-    }
-    EXPECT_EQ(error_text([&] { call(istream_ext, "read", {input_over("x"), num(-1)}); }), length_error);
+    EXPECT_EQ(error_text([&] { call(istream_ext, "read", {input_over("x"), num(-1)}); }),
+              "The count to read exceeds the largest string.");
 }
 
 TEST(Streams, PrintingAndPrecision) {
