@@ -14,14 +14,20 @@ TN_PACKAGES=(
 # The sanitizer tree: clang, so that the fuzz targets can link against it.
 TN_SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
 
-# Switches the following steps to the sanitizer tree build-asan/.
-tn_use_sanitizer_tree() {
-    TN_BUILD="$TN_ROOT/build-asan"
+# Switches the following steps to an instrumented clang tree:
+#   tn_use_clang_tree DIR CMAKE_OPTION
+tn_use_clang_tree() {
+    TN_BUILD="$TN_ROOT/$1"
     TN_PACKAGES+=("${TN_SANITIZE_PACKAGES[@]}")
     # -O1 without debug information keeps the instrumented build cheap.
-    TN_CONFIGURE=(-DTARNIC_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release
+    TN_CONFIGURE=("-D$2=ON" -DCMAKE_BUILD_TYPE=Release
         "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
         -DCMAKE_CXX_COMPILER=clang++)
+}
+
+# Switches the following steps to the sanitizer tree build-asan/.
+tn_use_sanitizer_tree() {
+    tn_use_clang_tree build-asan TARNIC_SANITIZE
     # The first report ends the program with a failure; leaks are reported.
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_init_order=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -32,11 +38,7 @@ TN_CONFIGURE=(-DCMAKE_BUILD_TYPE=Release)
 # Switches the following steps to the ThreadSanitizer tree build-tsan/, where
 # only the fiber and asynchronous-call tests are built and run.
 tn_use_thread_sanitizer_tree() {
-    TN_BUILD="$TN_ROOT/build-tsan"
-    TN_PACKAGES+=("${TN_SANITIZE_PACKAGES[@]}")
-    TN_CONFIGURE=(-DTARNIC_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Release
-        "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
-        -DCMAKE_CXX_COMPILER=clang++)
+    tn_use_clang_tree build-tsan TARNIC_SANITIZE_THREAD
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 }
 # The tests of the ThreadSanitizer tree, what they need, and a CTest pattern.
