@@ -140,16 +140,6 @@ std::vector<row> const rows = {
     {except_ext, "what", kind::property, 1, demangled(typeid(tn::lang_error))},
 };
 
-std::string wrong_size(std::size_t expected, std::size_t provided) {
-    return runtime_text("Wrong size of the arguments. Expected " + std::to_string(expected) + ", provided " +
-                        std::to_string(provided));
-}
-
-std::string invalid_argument(std::size_t position, std::string const& expected, std::string const& provided) {
-    return runtime_text("Invalid Argument. At " + std::to_string(position) + ". Expected " + expected +
-                        ", provided " + provided);
-}
-
 TEST(BindingTable, EveryRow) {
     for (row const& r : rows) {
         SCOPED_TRACE(r.name);

@@ -100,16 +100,6 @@ std::vector<row> const rows = {
     {hash_map_ext, "values", kind::request_fold, 1, map},
 };
 
-std::string wrong_size(std::size_t expected, std::size_t provided) {
-    return runtime_text("Wrong size of the arguments. Expected " + std::to_string(expected) + ", provided " +
-                        std::to_string(provided));
-}
-
-std::string invalid_argument(std::size_t position, std::string const& expected, std::string const& provided) {
-    return runtime_text("Invalid Argument. At " + std::to_string(position) + ". Expected " + expected +
-                        ", provided " + provided);
-}
-
 any num(long long n) { return any(tn::numeric(n)); }
 any str(char const* s) { return any(std::string(s)); }
 

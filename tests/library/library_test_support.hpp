@@ -48,6 +48,17 @@ std::string error_text(F&& action) {
 }
 
 inline std::string runtime_text(std::string const& message) { return tn::runtime_error(message).what(); }
+
+// The binding layer's errors for a wrong argument count and a wrong argument type.
+inline std::string wrong_size(std::size_t expected, std::size_t provided) {
+    return runtime_text("Wrong size of the arguments. Expected " + std::to_string(expected) + ", provided " +
+                        std::to_string(provided));
+}
+
+inline std::string invalid_argument(std::size_t position, std::string const& expected, std::string const& provided) {
+    return runtime_text("Invalid Argument. At " + std::to_string(position) + ". Expected " + expected +
+                        ", provided " + provided);
+}
 inline std::string demangled(std::type_info const& type) { return tn_impl::cxx_demangle(type.name()); }
 
 inline std::string read_file(std::string const& path) {

@@ -88,16 +88,6 @@ std::vector<row> const rows = {
     {math_ext, "randint", kind::normal, 2, number},
 };
 
-std::string wrong_size(std::size_t expected, std::size_t provided) {
-    return runtime_text("Wrong size of the arguments. Expected " + std::to_string(expected) + ", provided " +
-                        std::to_string(provided));
-}
-
-std::string invalid_argument(std::size_t position, std::string const& expected, std::string const& provided) {
-    return runtime_text("Invalid Argument. At " + std::to_string(position) + ". Expected " + expected +
-                        ", provided " + provided);
-}
-
 TEST(ScalarBindings, EveryRowInRegistrationOrder) {
     // Slots follow registration order; math's nested constants come first.
     for (ext_ptr const& ns : {string_ext, number_ext, char_ext, math_ext}) {
