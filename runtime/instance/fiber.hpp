@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "instance/name_stack.hpp"
 #include "value/any.hpp"
 #include "value/api.hpp"
 #include "value/domain.hpp"
@@ -101,7 +102,7 @@ public:
     // build, their names); exchanged with the process context's while the
     // fiber runs.
     stack_type<tn_impl::any> call_stack;
-    std::vector<std::string> function_names;
+    name_stack function_names;
     // The lowest address the fiber's code may use before "Stack overflow.".
     char const* stack_floor;
     // Bookkeeping of the sanitizers' fiber support (unused otherwise).

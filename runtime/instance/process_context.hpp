@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "instance/event.hpp"
+#include "instance/name_stack.hpp"
 #include "value/allocator.hpp"
 #include "value/any.hpp"
 #include "value/error.hpp"
@@ -42,7 +43,7 @@ struct process_context {
     // One return slot per running script call, innermost last.
     stack_type<tn_impl::any> stack;
     // Display names of the running script functions (debugger build only).
-    std::vector<std::string> function_name_stack;
+    name_stack function_name_stack;
     // The fibers being run, innermost last.
     stack_type<std::shared_ptr<fiber_type>> fiber_stack;
     // Fired with a pointer to the int exit code.

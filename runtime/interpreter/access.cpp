@@ -233,16 +233,21 @@ any call_function(callable const& function, std::vector<any>& argv, bool result_
     return function.call(argv);
 }
 
-// The member function of a native value's type that member access would
-// bind to the object, or null when member access does anything else with
-// the member (script objects, namespaces, types, scope tags, hash map keys,
-// properties, plain values). Raises what member access raises for a
-// missing member.
-any const* bound_native_member(any const& object, var_id const& id) {
+// The member function that member access would bind to the object (a
+// script object's own or one of a native value's type), or null when member
+// access does anything else with the member (namespaces, types, scope tags,
+// hash map keys, properties, plain values). Raises what member access raises
+// for a missing member.
+any const* bound_member(any const& object, var_id const& id) {
     tn_impl::any::baseHolder const* holder = object.get_holder();
     if (holder == nullptr || holder->holds<constant_values>() || holder->holds<std::shared_ptr<name_space>>() ||
-        holder->holds<type_t>() || holder->holds<structure>())
+        holder->holds<type_t>())
         return nullptr;
+    if (holder->holds<structure>()) {
+        any const& found = object.val<structure>().get_var(id);
+        callable const* function = held<callable>(found);
+        return function != nullptr && function->kind() == callable::types::member_fn ? &found : nullptr;
+    }
     if (holder->holds<hash_map_type>() && !in_member_namespace(object, id)) return nullptr;
     any const& found = object.get_ext()->get_domain().get_var_no_check(id);
     callable const* function = held<callable>(found);
@@ -269,7 +274,7 @@ any runtime_type::parse_fcall(any const& callee, token_base* arguments, bool res
 any runtime_type::parse_member_call(iterator callee, token_base* arguments, bool result_used) {
     any object = parse_expr(callee.left());
     token_base* const member = callee.right().data();
-    any const* const found = bound_native_member(object, member_name(member));
+    any const* const found = bound_member(object, member_name(member));
     if (found == nullptr) return parse_fcall(parse_dot(object, member), arguments, result_used);
     // The call a bound method value would make, without making one; the
     // object and the member keep the handles the bound method would hold.

@@ -146,7 +146,7 @@ public:
     tn_impl::any parse_fcall(tn_impl::any const& callee, token_base* arguments, bool result_used = true);
     // A call whose callee is a member access ("a.f(x)"): what member access
     // and parse_fcall do together, without a bound method value for a
-    // native member.
+    // member function.
     tn_impl::any parse_member_call(iterator callee, token_base* arguments, bool result_used = true);
 
 private:

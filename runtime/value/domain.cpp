@@ -30,36 +30,74 @@ std::size_t hash_name(char const* text, std::size_t size) noexcept {
     return mix(h ^ tail);
 }
 
-// Worker threads make storages too; identities only need to be unique.
+// Worker threads make storages too; numbers only need to be unique. Each
+// thread takes them in blocks, so that opening a scope costs no atomic
+// operation. The numbers below the first block are never handed out; the
+// empty layout's is one of them.
 std::uint64_t domain_type::new_identity() noexcept {
-    static std::atomic<std::uint64_t> counter{0};
-    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    constexpr std::uint64_t block = std::uint64_t{1} << 16;
+    static std::atomic<std::uint64_t> next_block{1};
+    thread_local std::uint64_t next = 0;
+    thread_local std::uint64_t end = 0;
+    if (next == end) {
+        next = next_block.fetch_add(1, std::memory_order_relaxed) * block;
+        end = next + block;
+    }
+    return next++;
 }
 
-domain_type::domain_type() : mIdentity(new_identity()), mActivation(new_identity()) {}
+namespace {
+// The layouts met so far by the storages of this thread, each known by the
+// layout before its last name and that name. Past the bound a new layout is
+// no more recorded: it gets a number of its own, shared with no storage.
+struct layout_step {
+    std::uint64_t parent;
+    std::string name;
+    bool operator==(layout_step const&) const = default;
+};
+
+struct layout_step_hasher {
+    std::size_t operator()(layout_step const& step) const noexcept {
+        return mix(step.parent ^ hash_name(step.name.data(), step.name.size()));
+    }
+};
+
+constexpr std::size_t recorded_layouts = 16384;
+
+std::uint64_t next_layout(std::uint64_t parent, std::string const& name, std::uint64_t (*fresh)()) {
+    thread_local phmap::flat_hash_map<layout_step, std::uint64_t, layout_step_hasher> steps;
+    layout_step step{parent, name};
+    auto found = steps.find(step);
+    if (found != steps.end()) return found->second;
+    std::uint64_t const layout = fresh();
+    if (steps.size() < recorded_layouts) steps.emplace(std::move(step), layout);
+    return layout;
+}
+}  // namespace
+
+domain_type::domain_type() : mActivation(new_identity()) {}
 
 domain_type::domain_type(domain_type const& other)
     : mIndex(other.mIndex),
       mSlots(other.mSlots),
-      mIdentity(new_identity()),
+      mLayouts(other.mLayouts),
       mActivation(new_identity()),
       mMask(other.mMask) {
-    std::size_t const bound = mSlots.size();
-    if (mIndex.size() != bound) absl::erase_if(mIndex, [bound](auto const& entry) { return entry.second >= bound; });
+    drop_unbound();
 }
 
 // Stacks of storages move their elements when they grow.
 domain_type::domain_type(domain_type&& other) noexcept
     : mIndex(std::move(other.mIndex)),
       mSlots(std::move(other.mSlots)),
-      mIdentity(new_identity()),
+      mLayouts(std::move(other.mLayouts)),
       mActivation(new_identity()),
       mMask(other.mMask),
       mBelowMask(other.mBelowMask) {
     other.mIndex.clear();
     other.mSlots.clear();
+    other.mLayouts.clear();
     other.mMask = 0;
-    other.mIdentity = new_identity();
 }
 
 domain_type::~domain_type() = default;
@@ -78,7 +116,7 @@ void domain_type::drop_unbound() noexcept {
         mMask |= mask_bit(hash_name(entry.first.data(), entry.first.size()));
         return false;
     });
-    mIdentity = new_identity();
+    mLayouts.resize(bound + 1);
 }
 
 std::size_t domain_type::bind(std::string const& name, std::size_t hash, tn_impl::any const& value) {
@@ -97,6 +135,10 @@ std::size_t domain_type::bind(std::string const& name, std::size_t hash, tn_impl
     } else if (mIndex.size() != bound) {
         drop_unbound();
     }
+    // What may fail comes before any change.
+    if (mLayouts.empty()) mLayouts.push_back(empty_layout);
+    mLayouts.reserve(bound + 2);
+    std::uint64_t const layout = next_layout(mLayouts.back(), name, &new_identity);
     mSlots.push_back(value);
     try {
         mIndex.emplace(name, bound);
@@ -104,6 +146,7 @@ std::size_t domain_type::bind(std::string const& name, std::size_t hash, tn_impl
         mSlots.pop_back();
         throw;
     }
+    mLayouts.push_back(layout);
     mMask |= mask_bit(hash);
     return bound;
 }
@@ -115,15 +158,14 @@ domain_type& domain_type::add_var(std::string const& name, tn_impl::any const& v
 
 domain_type& domain_type::add_var(var_id const& id, tn_impl::any const& value) {
     std::size_t const bound = mSlots.size();
-    if (id.mIdentity == mIdentity && id.mSlot <= bound) {
+    if (id.mSlot < mIndex.size() && mLayouts[id.mSlot + 1] == id.mIdentity && id.mSlot <= bound) {
         // The layout gave this name the slot: no hashing.
         if (id.mSlot == bound)
             mSlots.push_back(value);
         else
             mSlots[id.mSlot] = value;
     } else {
-        id.mSlot = bind(id.mName, id.mHash, value);
-        id.mIdentity = mIdentity;
+        cache(id, bind(id.mName, id.mHash, value));
     }
     id.mActivation = mActivation;
     return *this;
@@ -175,11 +217,12 @@ std::size_t domain_type::get_slot_id(std::string const& name) const {
 }
 
 bool domain_type::locate(var_id const& id) const noexcept {
-    if ((mMask & mask_bit(id.mHash)) == 0) return false;
+    // A reused scope keeps the names of its last use: an empty one is
+    // common and has nothing to find.
+    if (mSlots.empty() || (mMask & mask_bit(id.mHash)) == 0) return false;
     auto it = mIndex.find(id.mName, id.mHash);
     if (it == mIndex.end() || it->second >= mSlots.size()) return false;
-    id.mSlot = it->second;
-    id.mIdentity = mIdentity;
+    cache(id, it->second);
     return true;
 }
 
@@ -188,8 +231,7 @@ bool domain_type::locate(var_id const& id) const noexcept {
 void domain_type::resolve(var_id const& id) {
     auto it = mIndex.find(id.mName, id.mHash);
     if (it == mIndex.end() || it->second >= mSlots.size()) throw_undefined(id.mName);
-    id.mSlot = it->second;
-    id.mIdentity = mIdentity;
+    cache(id, it->second);
 }
 
 bool domain_type::exist(std::string const& name) const noexcept {

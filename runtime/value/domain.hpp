@@ -4,12 +4,14 @@
 // remembers the slot and the storage's identity, so it reaches the value
 // again without hashing while the identity is the same.
 //
-// The identity stands for a layout: which name each slot index holds. A
-// cleared storage keeps its index entries (and so its layout) and only
-// drops the values; slots at or past the bound count are unbound. A scope
-// reused for the same function binds the same names in the same order, so
-// its references and parameter bindings stay valid across calls. Binding a
-// different name at a slot the layout already assigned starts a new layout.
+// A layout is the sequence of names a storage gives its slots, known by a
+// number: storages whose names came in the same order share it (a storage
+// records the layout of each prefix of its names), so a reference cached in
+// one storage reaches the slot in all of them, such as the scopes of one
+// function at every depth of a recursion. A cleared storage keeps its index
+// entries (and so its layout) and only drops the values; slots at or past
+// the bound count are unbound. Binding a different name at a slot the layout
+// already assigned goes back to the layout of the bound names first.
 // The activation changes on every clear: it tells one use of a scope from
 // the next.
 #include <cstddef>
@@ -44,8 +46,8 @@ public:
     std::size_t hash() const noexcept { return mHash; }
     std::size_t depth() const noexcept { return mDepth; }
     std::size_t slot() const noexcept { return mSlot; }
-    // The layout identity of the storage the slot belongs to; 0 before the
-    // first lookup.
+    // The layout of the names up to and including this one in the storage
+    // the slot belongs to; 0 before the first lookup.
     std::uint64_t identity() const noexcept { return mIdentity; }
     // The activation of the storage where the name was last found or bound.
     std::uint64_t activation() const noexcept { return mActivation; }
@@ -111,8 +113,10 @@ public:
         id.mActivation = mActivation;
         return &mSlots[id.mSlot];
     }
-    // The cached slot is bound here under the current layout: no hashing.
-    bool holds(var_id const& id) const noexcept { return id.mIdentity == mIdentity && id.mSlot < mSlots.size(); }
+    // The cached slot is bound here and holds the name: no hashing.
+    bool holds(var_id const& id) const noexcept {
+        return id.mSlot < mSlots.size() && mLayouts[id.mSlot + 1] == id.mIdentity;
+    }
 
     // Enumeration: (name, slot index) entries in the index's own order.
     const_iterator begin() const noexcept {
@@ -134,9 +138,9 @@ public:
     void reenter() noexcept { mReplace = true; }
     bool is_reentered() const noexcept { return mReplace; }
 
-    // Layout identities and activations are unique among the storages of
-    // this process (one counter serves both), never reused.
-    std::uint64_t identity() const noexcept { return mIdentity; }
+    // The layout of all the names. Layout numbers and activations come from
+    // one counter and are never reused.
+    std::uint64_t identity() const noexcept { return mLayouts.empty() ? empty_layout : mLayouts.back(); }
     std::uint64_t activation() const noexcept { return mActivation; }
 
     // Scope stacks only: the name filter of the scopes between this one and
@@ -155,6 +159,11 @@ private:
     // reference end on the filter.
     static std::uint64_t mask_bit(std::size_t hash) noexcept { return std::uint64_t{1} << (hash >> 58); }
     static std::uint64_t new_identity() noexcept;
+    // The reference remembers the slot and the layout of the names up to it.
+    void cache(var_id const& id, std::size_t slot) const noexcept {
+        id.mSlot = slot;
+        id.mIdentity = mLayouts[slot + 1];
+    }
     std::size_t bind(std::string const& name, std::size_t hash, tn_impl::any const& value);
 
     void resolve(var_id const& id);
@@ -167,7 +176,10 @@ private:
     // slots' size are unbound.
     index_type mIndex;
     std::vector<tn_impl::any> mSlots;
-    std::uint64_t mIdentity;
+    // The layout of the first k names at position k, the empty one first;
+    // no entry at all while the storage never had a name.
+    std::vector<std::uint64_t> mLayouts;
+    static constexpr std::uint64_t empty_layout = 1;
     std::uint64_t mActivation;
     std::uint64_t mMask = 0;
     std::uint64_t mBelowMask = 0;

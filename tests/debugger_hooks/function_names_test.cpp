@@ -67,7 +67,8 @@ TEST(FunctionNames, EveryCallKeepsItsNameOnTheStack) {
     std::vector<std::vector<std::string>> seen;
     holder.instance().storage.add_var(
         "snapshot", any::make_protect<tn::callable>(tn::callable::function_type([&seen](std::vector<any>&) {
-            seen.push_back(tn::current_process->function_name_stack);
+            auto const& names = tn::current_process->function_name_stack;
+            seen.emplace_back(names.begin(), names.end());
             return any();
         })),
         true);

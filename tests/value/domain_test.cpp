@@ -168,7 +168,7 @@ TEST(DomainType, CachedReferenceResolvesAgainInOtherStorages) {
     EXPECT_EQ(text(source.get_var_no_check(id)), "b");
 
     domain_type copy(source);
-    EXPECT_NE(copy.identity(), source.identity());
+    EXPECT_EQ(copy.identity(), source.identity());  // the same names in the same order
     EXPECT_EQ(text(copy.get_var_no_check(id)), "b");
     EXPECT_EQ(id.identity(), copy.identity());
 
@@ -176,7 +176,7 @@ TEST(DomainType, CachedReferenceResolvesAgainInOtherStorages) {
     domain_type moved(std::move(source));
     EXPECT_EQ(source.size(), 0u);
     EXPECT_FALSE(moved.is_reentered());
-    EXPECT_NE(moved.identity(), copy.identity());
+    EXPECT_EQ(moved.identity(), copy.identity());
     EXPECT_EQ(text(moved.get_var_no_check(id)), "b");
 
     // A storage rebuilt at the same address with another layout.
@@ -241,6 +241,30 @@ TEST(DomainType, ClearedStorageKeepsItsLayoutForTheSameNames) {
     d.add_var("c", "c4");
     EXPECT_EQ(text(d.get_var("c")), "c4");
     EXPECT_EQ(error_text([&] { d.get_var("a"); }), "Runtime Error: Use of undefined variable \"a\".");
+}
+
+// Storages that bind the same names in the same order share their layout,
+// so a reference cached in one reaches the slot in the other; a storage that
+// has the name elsewhere, or a name of another storage at that slot, does not.
+TEST(DomainType, StoragesShareTheLayoutOfTheSameNames) {
+    var_id a("a"), b("b");
+    domain_type first, second, swapped, other;
+    first.add_var("a", "a1").add_var("b", "b1");
+    second.add_var("a", "a2").add_var("b", "b2");
+    swapped.add_var("b", "b3").add_var("a", "a3");
+    other.add_var("a", "a4").add_var("c", "c4");
+    EXPECT_EQ(text(first.get_var_no_check(b)), "b1");
+    EXPECT_TRUE(second.holds(b));
+    EXPECT_EQ(text(second.get_var_no_check(b)), "b2");
+    EXPECT_FALSE(swapped.holds(b));
+    EXPECT_EQ(text(swapped.get_var_no_check(b)), "b3");
+    EXPECT_FALSE(other.holds(b));
+    EXPECT_FALSE(other.exist(b));
+    // A prefix is enough: "a" sits first in every one but "swapped".
+    EXPECT_EQ(text(first.get_var_no_check(a)), "a1");
+    EXPECT_TRUE(other.holds(a));
+    EXPECT_FALSE(swapped.holds(a));
+    EXPECT_EQ(text(swapped.get_var_no_check(a)), "a3");
 }
 
 // Whether a definition by reference counts as a redefinition depends on the
