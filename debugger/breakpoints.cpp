@@ -29,6 +29,7 @@ breakpoint_recorder breakpoints;
 
 std::size_t breakpoint_recorder::add_line(unsigned long line) {
     mEntries.push_front(entry{++m_id, breakpoint_target(line)});
+    ++mLineCount;
     return m_id;
 }
 
@@ -55,12 +56,6 @@ bool breakpoint_recorder::has_line(unsigned long line) const {
     return false;
 }
 
-bool breakpoint_recorder::has_any_line() const {
-    for (entry const& at : mEntries)
-        if (at.target.holds<unsigned long>()) return true;
-    return false;
-}
-
 void breakpoint_recorder::list() const {
     std::cout << "ID\tBreakpoint\n\n";
     for (entry const& at : mEntries) {
@@ -78,7 +73,9 @@ void breakpoint_recorder::list() const {
 void breakpoint_recorder::remove(std::size_t id) {
     mEntries.remove_if([this, id](entry const& at) {
         if (at.id != id) return false;
-        if (at.target.holds<any>())
+        if (at.target.holds<unsigned long>())
+            --mLineCount;
+        else if (at.target.holds<any>())
             function_of(at.target.get<any>()).breakpoint = false;
         else if (at.target.holds<std::string>())
             mNames.erase(at.target.get<std::string>());

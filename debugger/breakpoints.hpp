@@ -22,7 +22,7 @@ public:
     std::size_t add_function(tn_impl::any value);
     bool has_line(unsigned long line) const;
     // Whether any breakpoint is set on a line: the step hook's fast exit.
-    bool has_any_line() const;
+    bool has_any_line() const noexcept { return mLineCount != 0; }
     void list() const;
     void remove(std::size_t id);
     // A global function named `name` is being defined: a breakpoint on the
@@ -48,6 +48,8 @@ private:
 
     static std::size_t m_id;
     std::forward_list<entry> mEntries;
+    // Entries on a line; their kind never changes.
+    std::size_t mLineCount = 0;
     phmap::flat_hash_map<std::string, name_state> mNames;
 };
 

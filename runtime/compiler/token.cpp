@@ -12,7 +12,7 @@ void* token_base::operator new(std::size_t size) { return gc.allocate(size); }
 
 void token_base::operator delete(void* block) noexcept { gc.release(block); }
 
-token_signal::token_signal(signal_types signal) : mSignal(signal) {
+token_signal::token_signal(signal_types signal) : token_base(token_types::signal), mSignal(signal) {
     if (signal == signal_types::error) throw compile_error("Unknown signal.");
 }
 

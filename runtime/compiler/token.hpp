@@ -5,6 +5,7 @@
 // bracket lists and trees only point at tokens, and one token may be pointed
 // at from several places.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <iosfwd>
 #include <string>
@@ -40,12 +41,13 @@ struct token_types {
 
 class token_base {
 public:
-    token_base() noexcept = default;
+    explicit token_base(token_types::kind kind) noexcept : mKind(kind) {}
     token_base(token_base const&) = default;
     token_base& operator=(token_base const&) = default;
     virtual ~token_base() = default;
 
-    virtual int get_type() const = 0;
+    // The kind is stored, so the evaluator's dispatch reads one byte.
+    int get_type() const noexcept { return mKind; }
     virtual std::size_t get_line_num() const { return mLineNum; }
     // Writes the token's text. True when the text is complete, so the tree
     // text of a node holding it leaves out the node's subtrees.
@@ -61,6 +63,7 @@ public:
 
 private:
     std::size_t mLineNum = 1;
+    std::uint8_t mKind;
 };
 
 using token_line = std::deque<token_base*>;
@@ -69,16 +72,14 @@ using tree_list = std::deque<expression_tree>;
 
 class token_endline final : public token_base {
 public:
-    token_endline() noexcept = default;
-    explicit token_endline(std::size_t line) noexcept { set_line_num(line); }
-    int get_type() const override { return token_types::endline; }
+    token_endline() noexcept : token_base(token_types::endline) {}
+    explicit token_endline(std::size_t line) noexcept : token_base(token_types::endline) { set_line_num(line); }
     bool dump(std::ostream& out) const override;
 };
 
 class token_action final : public token_base {
 public:
-    explicit token_action(action_types action) noexcept : mAction(action) {}
-    int get_type() const override { return token_types::action; }
+    explicit token_action(action_types action) noexcept : token_base(token_types::action), mAction(action) {}
     bool dump(std::ostream& out) const override;
     action_types get_action() const noexcept { return mAction; }
 
@@ -90,7 +91,6 @@ class token_signal final : public token_base {
 public:
     // The refused code (error, from "|" and "..") raises compile_error "Unknown signal.".
     explicit token_signal(signal_types signal);
-    int get_type() const override { return token_types::signal; }
     bool dump(std::ostream& out) const override;
     signal_types get_signal() const noexcept { return mSignal; }
 
@@ -100,8 +100,7 @@ private:
 
 class token_id final : public token_base {
 public:
-    explicit token_id(std::string const& name) : mId(name) {}
-    int get_type() const override { return token_types::id; }
+    explicit token_id(std::string const& name) : token_base(token_types::id), mId(name) {}
     bool dump(std::ostream& out) const override;
     // The compiled reference; its lookup cache is updated through a const reference.
     var_id const& get_id() const noexcept { return mId; }
@@ -113,8 +112,7 @@ private:
 
 class token_vargs final : public token_base {
 public:
-    explicit token_vargs(std::string name) : mName(std::move(name)) {}
-    int get_type() const override { return token_types::vargs; }
+    explicit token_vargs(std::string name) : token_base(token_types::vargs), mName(std::move(name)) {}
     bool dump(std::ostream& out) const override;
     std::string const& get_id() const noexcept { return mName; }
 
@@ -125,7 +123,7 @@ private:
 // Kinds that own one expression tree.
 class token_tree_holder : public token_base {
 public:
-    explicit token_tree_holder(expression_tree tree) : mTree(std::move(tree)) {}
+    token_tree_holder(token_types::kind kind, expression_tree tree) : token_base(kind), mTree(std::move(tree)) {}
     expression_tree& get_tree() noexcept { return mTree; }
     expression_tree const& get_tree() const noexcept { return mTree; }
 
@@ -135,23 +133,20 @@ private:
 
 class token_expand final : public token_tree_holder {
 public:
-    using token_tree_holder::token_tree_holder;
-    int get_type() const override { return token_types::expand; }
+    explicit token_expand(expression_tree tree) : token_tree_holder(token_types::expand, std::move(tree)) {}
     bool dump(std::ostream& out) const override;
 };
 
 class token_expr final : public token_tree_holder {
 public:
-    using token_tree_holder::token_tree_holder;
-    token_expr() : token_tree_holder(expression_tree()) {}
-    int get_type() const override { return token_types::expr; }
+    explicit token_expr(expression_tree tree) : token_tree_holder(token_types::expr, std::move(tree)) {}
+    token_expr() : token_expr(expression_tree()) {}
     bool dump(std::ostream& out) const override;
 };
 
 class token_value final : public token_base {
 public:
-    explicit token_value(tn_impl::any value) noexcept : mValue(std::move(value)) {}
-    int get_type() const override { return token_types::value; }
+    explicit token_value(tn_impl::any value) noexcept : token_base(token_types::value), mValue(std::move(value)) {}
     bool dump(std::ostream& out) const override;
     tn_impl::any& get_value() noexcept { return mValue; }
     tn_impl::any const& get_value() const noexcept { return mValue; }
@@ -166,8 +161,7 @@ private:
 class token_literal final : public token_base {
 public:
     token_literal(std::string literal, std::string suffix)
-        : mLiteral(std::move(literal)), mSuffix(std::move(suffix)) {}
-    int get_type() const override { return token_types::literal; }
+        : token_base(token_types::literal), mLiteral(std::move(literal)), mSuffix(std::move(suffix)) {}
     bool dump(std::ostream& out) const override;
     std::string const& get_literal() const noexcept { return mLiteral; }
     std::string const& get_suffix() const noexcept { return mSuffix; }
@@ -182,7 +176,8 @@ private:
 class token_bracket_list : public token_base {
 public:
     using element_list = std::deque<token_line>;
-    explicit token_bracket_list(element_list elements) : mElements(std::move(elements)) {}
+    token_bracket_list(token_types::kind kind, element_list elements)
+        : token_base(kind), mElements(std::move(elements)) {}
     element_list& get_list() noexcept { return mElements; }
     element_list const& get_list() const noexcept { return mElements; }
 
@@ -192,29 +187,26 @@ private:
 
 class token_sblist final : public token_bracket_list {
 public:
-    using token_bracket_list::token_bracket_list;
-    int get_type() const override { return token_types::sblist; }
+    explicit token_sblist(element_list elements) : token_bracket_list(token_types::sblist, std::move(elements)) {}
     bool dump(std::ostream& out) const override;
 };
 
 class token_mblist final : public token_bracket_list {
 public:
-    using token_bracket_list::token_bracket_list;
-    int get_type() const override { return token_types::mblist; }
+    explicit token_mblist(element_list elements) : token_bracket_list(token_types::mblist, std::move(elements)) {}
     bool dump(std::ostream& out) const override;
 };
 
 class token_lblist final : public token_bracket_list {
 public:
-    using token_bracket_list::token_bracket_list;
-    int get_type() const override { return token_types::lblist; }
+    explicit token_lblist(element_list elements) : token_bracket_list(token_types::lblist, std::move(elements)) {}
     bool dump(std::ostream& out) const override;
 };
 
 // Kinds that hold one tree per argument, element or parallel expression.
 class token_tree_list : public token_base {
 public:
-    explicit token_tree_list(tree_list trees) : mTrees(std::move(trees)) {}
+    token_tree_list(token_types::kind kind, tree_list trees) : token_base(kind), mTrees(std::move(trees)) {}
     tree_list& get_list() noexcept { return mTrees; }
     tree_list const& get_list() const noexcept { return mTrees; }
 
@@ -227,24 +219,21 @@ private:
 
 class token_arglist final : public token_tree_list {
 public:
-    using token_tree_list::token_tree_list;
-    token_arglist() : token_tree_list(tree_list()) {}
-    int get_type() const override { return token_types::arglist; }
+    explicit token_arglist(tree_list trees) : token_tree_list(token_types::arglist, std::move(trees)) {}
+    token_arglist() : token_arglist(tree_list()) {}
     bool dump(std::ostream& out) const override;
 };
 
 class token_array final : public token_tree_list {
 public:
-    using token_tree_list::token_tree_list;
-    token_array() : token_tree_list(tree_list()) {}
-    int get_type() const override { return token_types::array; }
+    explicit token_array(tree_list trees) : token_tree_list(token_types::array, std::move(trees)) {}
+    token_array() : token_array(tree_list()) {}
     bool dump(std::ostream& out) const override;
 };
 
 class token_parallel final : public token_tree_list {
 public:
-    using token_tree_list::token_tree_list;
-    int get_type() const override { return token_types::parallel; }
+    explicit token_parallel(tree_list trees) : token_tree_list(token_types::parallel, std::move(trees)) {}
     bool dump(std::ostream& out) const override;
 };
 

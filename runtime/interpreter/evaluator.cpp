@@ -22,6 +22,7 @@ namespace tn {
 using tn_impl::any;
 using tn_impl::array_type;
 using tn_impl::held;
+using namespace tn_impl::arithmetic;
 
 namespace {
 // Whether the tree below `it` is a member access ("a.b").
@@ -35,6 +36,13 @@ bool is_member_access(runtime_type::iterator it) noexcept {
 any temporary(any value) noexcept {
     value.mark_as_rvalue(true);
     return value;
+}
+
+// The number of a temporary that nothing but the evaluation holds: an
+// arithmetic result may go there instead of into a new value.
+numeric* spare_number(any const& value) noexcept {
+    if (value.refcount() != 1 || !value.is_rvalue() || value.protect_level() != 0) return nullptr;
+    return const_cast<numeric*>(held<numeric>(value));
 }
 }  // namespace
 
@@ -67,8 +75,19 @@ any runtime_type::parse_expr(iterator it, bool no_parallel) {
 
 void runtime_type::parse_unused(iterator it) {
     token_base* const token = it.usable() ? it.data() : nullptr;
-    if (token == nullptr || token->get_type() != token_types::signal ||
-        static_cast<token_signal const*>(token)->get_signal() != signal_types::call) {
+    if (token == nullptr || token->get_type() != token_types::signal) {
+        parse_expr(it);
+        return;
+    }
+    signal_types const signal = static_cast<token_signal const*>(token)->get_signal();
+    if (signal == signal_types::inc || signal == signal_types::dec) {
+        tn_impl::check_native_stack();
+        any lhs = parse_expr(it.left());
+        any rhs = parse_expr(it.right());
+        step_unused(lhs, rhs, signal == signal_types::inc);
+        return;
+    }
+    if (signal != signal_types::call) {
         parse_expr(it);
         return;
     }
@@ -97,14 +116,33 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
         return (this->*op)(std::move(lhs), rhs);
     };
     auto right = [this, it] { return parse_expr(it.right()); };
+    // Arithmetic: between two numbers `apply` gives the result, which a spare
+    // temporary operand takes; otherwise the operation decides.
+    auto compute = [this, it](binary op, auto apply) {
+        any lhs = parse_expr(it.left());
+        any rhs = parse_expr(it.right());
+        numeric const* a = held<numeric>(lhs);
+        numeric const* b = held<numeric>(rhs);
+        if (a == nullptr || b == nullptr) return temporary((this->*op)(lhs, rhs));
+        numeric const result = apply(*a, *b);
+        if (numeric* spare = spare_number(lhs)) {
+            *spare = result;
+            return lhs;
+        }
+        if (numeric* spare = spare_number(rhs)) {
+            *spare = result;
+            return rhs;
+        }
+        return temporary(any(result));
+    };
 
     switch (signal.get_signal()) {
-        case S::add: return temporary(both(&runtime_type::parse_add));
-        case S::sub: return temporary(both(&runtime_type::parse_sub));
-        case S::mul: return temporary(both(&runtime_type::parse_mul));
-        case S::div: return temporary(both(&runtime_type::parse_div));
-        case S::mod: return temporary(both(&runtime_type::parse_mod));
-        case S::pow: return temporary(both(&runtime_type::parse_pow));
+        case S::add: return compute(&runtime_type::parse_add, add_numbers);
+        case S::sub: return compute(&runtime_type::parse_sub, sub_numbers);
+        case S::mul: return compute(&runtime_type::parse_mul, mul_numbers);
+        case S::div: return compute(&runtime_type::parse_div, div_numbers);
+        case S::mod: return compute(&runtime_type::parse_mod, mod_numbers);
+        case S::pow: return compute(&runtime_type::parse_pow, pow_numbers);
         case S::add_assign: return assign(&runtime_type::parse_addasi);
         case S::sub_assign: return assign(&runtime_type::parse_subasi);
         case S::mul_assign: return assign(&runtime_type::parse_mulasi);
@@ -128,10 +166,10 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
         }
         case S::logic_and: return temporary(parse_and(it.left(), it.right()));
         case S::logic_or: return temporary(parse_or(it.left(), it.right()));
-        case S::logic_not: return temporary(parse_not(right()));
+        case S::logic_not: return temporary(any(!evaluate_condition(it.right(), "Not")));
         case S::choice: {
-            any condition = parse_expr(it.left());
-            return parse_choice(condition, it.right());
+            iterator const branches = it.right();  // the ":" node
+            return parse_expr(evaluate_condition(it.left(), "Choice") ? branches.left() : branches.right());
         }
         case S::dot: {
             any object = parse_expr(it.left());
@@ -203,25 +241,50 @@ any runtime_type::get_string_literal(std::string const& text, std::string const&
 }
 
 any runtime_type::parse_and(iterator lhs, iterator rhs) {
-    if (!parse_expr(lhs).const_val<bool>()) return any(false);
-    return any(parse_expr(rhs).const_val<bool>());
+    return any(parse_condition(lhs) && parse_condition(rhs));
 }
 
 any runtime_type::parse_or(iterator lhs, iterator rhs) {
-    if (parse_expr(lhs).const_val<bool>()) return any(true);
-    return any(parse_expr(rhs).const_val<bool>());
+    return any(parse_condition(lhs) || parse_condition(rhs));
 }
 
-any runtime_type::parse_not(any const& operand) {
-    bool const* value = held<bool>(operand);
-    if (value == nullptr) tn_impl::throw_unsupported("Not");
-    return any(!*value);
-}
+bool runtime_type::parse_condition(iterator it) { return evaluate_condition(it, nullptr); }
 
-any runtime_type::parse_choice(any const& condition, iterator branches) {
-    bool const* value = held<bool>(condition);
-    if (value == nullptr) tn_impl::throw_unsupported("Choice");
-    return parse_expr(*value ? branches.left() : branches.right());
+bool runtime_type::evaluate_condition(iterator it, char const* refused) {
+    token_base* const token = it.usable() ? it.data() : nullptr;
+    if (token != nullptr && token->get_type() == token_types::signal) {
+        using S = signal_types;
+        using test = bool (runtime_type::*)(any const&, any const&);
+        auto both = [this, it](test op) {
+            tn_impl::check_native_stack();
+            any lhs = parse_expr(it.left());
+            any rhs = parse_expr(it.right());
+            return (this->*op)(lhs, rhs);
+        };
+        switch (static_cast<token_signal const*>(token)->get_signal()) {
+            case S::less: return both(&runtime_type::test_und);
+            case S::greater: return both(&runtime_type::test_abo);
+            case S::less_equal: return both(&runtime_type::test_ueq);
+            case S::greater_equal: return both(&runtime_type::test_aeq);
+            case S::equal: return both(&runtime_type::test_equ);
+            case S::not_equal: return both(&runtime_type::test_neq);
+            case S::logic_and:
+                tn_impl::check_native_stack();
+                return parse_condition(it.left()) && parse_condition(it.right());
+            case S::logic_or:
+                tn_impl::check_native_stack();
+                return parse_condition(it.left()) || parse_condition(it.right());
+            case S::logic_not:
+                tn_impl::check_native_stack();
+                return !evaluate_condition(it.right(), "Not");
+            default: break;
+        }
+    }
+    any const value = parse_expr(it);
+    if (refused == nullptr) return value.const_val<bool>();
+    bool const* flag = held<bool>(value);
+    if (flag == nullptr) tn_impl::throw_unsupported(refused);
+    return *flag;
 }
 
 any runtime_type::parse_bind(token_base* list, any const& rhs) {

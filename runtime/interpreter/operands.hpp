@@ -5,6 +5,7 @@
 
 #include "compiler/token.hpp"
 #include "value/any.hpp"
+#include "value/numeric.hpp"
 
 namespace tn_impl {
 // The object a value holds when it holds a T, else null; never throws.
@@ -14,6 +15,17 @@ T const* held(any const& value) noexcept {
     if (holder == nullptr || !holder->holds<T>()) return nullptr;
     return &static_cast<any::holder<T> const*>(holder)->mDat;
 }
+
+// The arithmetic operators between two numbers.
+namespace arithmetic {
+using tn::numeric;
+inline constexpr auto add_numbers = [](numeric const& a, numeric const& b) { return a + b; };
+inline constexpr auto sub_numbers = [](numeric const& a, numeric const& b) { return a - b; };
+inline constexpr auto mul_numbers = [](numeric const& a, numeric const& b) { return a * b; };
+inline constexpr auto div_numbers = [](numeric const& a, numeric const& b) { return a / b; };
+inline constexpr auto mod_numbers = [](numeric const& a, numeric const& b) { return a % b; };
+inline constexpr auto pow_numbers = [](numeric const& a, numeric const& b) { return pow(a, b); };
+}  // namespace arithmetic
 
 // tn::runtime_error "Unsupported operator operations(<operation>).".
 [[noreturn]] void throw_unsupported(char const* operation);

@@ -16,6 +16,7 @@ namespace tn {
 using tn_impl::any;
 using tn_impl::held;
 using tn_impl::pair_type;
+using namespace tn_impl::arithmetic;
 
 namespace {
 // Two numbers combined by `op`; anything else is refused with `name`.
@@ -29,24 +30,28 @@ any arithmetic(any const& lhs, any const& rhs, char const* name, Op op) {
 
 // Two numbers, or two strings (byte order), compared by `op`.
 template <typename Op>
-any comparison(any const& lhs, any const& rhs, char const* name, Op op) {
+bool comparison(any const& lhs, any const& rhs, char const* name, Op op) {
     if (numeric const* a = held<numeric>(lhs)) {
-        if (numeric const* b = held<numeric>(rhs)) return any(op(*a, *b));
+        if (numeric const* b = held<numeric>(rhs)) return op(*a, *b);
     } else if (std::string const* a = held<std::string>(lhs)) {
         // std::string orders by unsigned bytes, a proper prefix first.
-        if (std::string const* b = held<std::string>(rhs)) return any(op(*a, *b));
+        if (std::string const* b = held<std::string>(rhs)) return op(*a, *b);
     }
     tn_impl::throw_unsupported(name);
 }
 
-// ++ and --: the present operand's number changes in place.
-any step(any const& lhs, any const& rhs, numeric delta, char const* name) {
+// ++ and --: the number of the present operand, which changes in place.
+numeric& step_target(any const& lhs, any const& rhs, char const* name) {
     bool const postfix = lhs.usable();
     if (postfix == rhs.usable()) tn_impl::throw_unsupported(name);
-    numeric& number = (postfix ? lhs : rhs).val<numeric>();
+    return (postfix ? lhs : rhs).val<numeric>();
+}
+
+any step(any const& lhs, any const& rhs, numeric delta, char const* name) {
+    numeric& number = step_target(lhs, rhs, name);
     numeric const old = number;
     number = number + delta;
-    return any(postfix ? old : number);
+    return any(lhs.usable() ? old : number);
 }
 
 // The left value takes the new content; the old content leaves with `content`.
@@ -61,6 +66,27 @@ template <any (runtime_type::*Operation)(any const&, any const&)>
 any store_result(runtime_type& runtime, any lhs, any const& rhs) {
     any result = (runtime.*Operation)(lhs, rhs);
     return store(std::move(lhs), std::move(result));
+}
+
+// The T of an ordinary left value that holds one, which an assignment may
+// change in place: the holder exchange it stands for would be allowed.
+template <typename T>
+T* assignable(any const& lhs) noexcept {
+    if (lhs.is_rvalue() || lhs.protect_level() != 0) return nullptr;
+    return const_cast<T*>(held<T>(lhs));
+}
+
+// A compound assignment between two numbers writes the left number in place;
+// anything else goes through the operation and a holder exchange.
+template <any (runtime_type::*Operation)(any const&, any const&), typename Op>
+any compound(runtime_type& runtime, any lhs, any const& rhs, Op op) {
+    if (numeric* target = assignable<numeric>(lhs)) {
+        if (numeric const* number = held<numeric>(rhs)) {
+            *target = op(*target, *number);
+            return lhs;
+        }
+    }
+    return store_result<Operation>(runtime, std::move(lhs), rhs);
 }
 
 // The type value held by an operand of new or gcnew.
@@ -83,49 +109,56 @@ any runtime_type::parse_add(any const& lhs, any const& rhs) {
         }
         return any::make<std::string>(std::move(joined));
     }
-    return arithmetic(lhs, rhs, "Add", [](numeric const& a, numeric const& b) { return a + b; });
+    return arithmetic(lhs, rhs, "Add", add_numbers);
 }
 
 any runtime_type::parse_sub(any const& lhs, any const& rhs) {
-    return arithmetic(lhs, rhs, "Sub", [](numeric const& a, numeric const& b) { return a - b; });
+    return arithmetic(lhs, rhs, "Sub", sub_numbers);
 }
 
 any runtime_type::parse_mul(any const& lhs, any const& rhs) {
-    return arithmetic(lhs, rhs, "Mul", [](numeric const& a, numeric const& b) { return a * b; });
+    return arithmetic(lhs, rhs, "Mul", mul_numbers);
 }
 
 any runtime_type::parse_div(any const& lhs, any const& rhs) {
-    return arithmetic(lhs, rhs, "Div", [](numeric const& a, numeric const& b) { return a / b; });
+    return arithmetic(lhs, rhs, "Div", div_numbers);
 }
 
 any runtime_type::parse_mod(any const& lhs, any const& rhs) {
-    return arithmetic(lhs, rhs, "Mod", [](numeric const& a, numeric const& b) { return a % b; });
+    return arithmetic(lhs, rhs, "Mod", mod_numbers);
 }
 
 any runtime_type::parse_pow(any const& lhs, any const& rhs) {
-    return arithmetic(lhs, rhs, "Pow", [](numeric const& a, numeric const& b) { return pow(a, b); });
+    return arithmetic(lhs, rhs, "Pow", pow_numbers);
 }
 
-any runtime_type::parse_und(any const& lhs, any const& rhs) {
+bool runtime_type::test_und(any const& lhs, any const& rhs) {
     return comparison(lhs, rhs, "Und", [](auto const& a, auto const& b) { return a < b; });
 }
 
-any runtime_type::parse_abo(any const& lhs, any const& rhs) {
+bool runtime_type::test_abo(any const& lhs, any const& rhs) {
     return comparison(lhs, rhs, "Abo", [](auto const& a, auto const& b) { return a > b; });
 }
 
-any runtime_type::parse_ueq(any const& lhs, any const& rhs) {
+bool runtime_type::test_ueq(any const& lhs, any const& rhs) {
     return comparison(lhs, rhs, "Ueq", [](auto const& a, auto const& b) { return a <= b; });
 }
 
-any runtime_type::parse_aeq(any const& lhs, any const& rhs) {
+bool runtime_type::test_aeq(any const& lhs, any const& rhs) {
     return comparison(lhs, rhs, "Aeq", [](auto const& a, auto const& b) { return a >= b; });
 }
 
 // Two empty values are equal; an empty value equals nothing else.
-any runtime_type::parse_equ(any const& lhs, any const& rhs) { return any(lhs.compare(rhs)); }
+bool runtime_type::test_equ(any const& lhs, any const& rhs) { return lhs.compare(rhs); }
 
-any runtime_type::parse_neq(any const& lhs, any const& rhs) { return any(!lhs.compare(rhs)); }
+bool runtime_type::test_neq(any const& lhs, any const& rhs) { return !lhs.compare(rhs); }
+
+any runtime_type::parse_und(any const& lhs, any const& rhs) { return any(test_und(lhs, rhs)); }
+any runtime_type::parse_abo(any const& lhs, any const& rhs) { return any(test_abo(lhs, rhs)); }
+any runtime_type::parse_ueq(any const& lhs, any const& rhs) { return any(test_ueq(lhs, rhs)); }
+any runtime_type::parse_aeq(any const& lhs, any const& rhs) { return any(test_aeq(lhs, rhs)); }
+any runtime_type::parse_equ(any const& lhs, any const& rhs) { return any(test_equ(lhs, rhs)); }
+any runtime_type::parse_neq(any const& lhs, any const& rhs) { return any(test_neq(lhs, rhs)); }
 
 any runtime_type::parse_pair(any const& lhs, any const& rhs) {
     if (held<pair_type>(lhs) != nullptr || held<pair_type>(rhs) != nullptr) tn_impl::throw_unsupported("Pair");
@@ -136,30 +169,41 @@ any runtime_type::parse_inc(any const& lhs, any const& rhs) { return step(lhs, r
 
 any runtime_type::parse_dec(any const& lhs, any const& rhs) { return step(lhs, rhs, numeric(-1), "Dec"); }
 
+void runtime_type::step_unused(any const& lhs, any const& rhs, bool increment) {
+    numeric& number = step_target(lhs, rhs, increment ? "Inc" : "Dec");
+    number = number + numeric(increment ? 1 : -1);
+}
+
 any runtime_type::parse_asi(any lhs, any const& rhs) { return store(std::move(lhs), copy(rhs)); }
 
 any runtime_type::parse_addasi(any lhs, any const& rhs) {
-    return store_result<&runtime_type::parse_add>(*this, std::move(lhs), rhs);
+    if (std::string* text = assignable<std::string>(lhs)) {
+        if (std::string const* tail = held<std::string>(rhs)) {
+            text->append(*tail);
+            return lhs;
+        }
+    }
+    return compound<&runtime_type::parse_add>(*this, std::move(lhs), rhs, add_numbers);
 }
 
 any runtime_type::parse_subasi(any lhs, any const& rhs) {
-    return store_result<&runtime_type::parse_sub>(*this, std::move(lhs), rhs);
+    return compound<&runtime_type::parse_sub>(*this, std::move(lhs), rhs, sub_numbers);
 }
 
 any runtime_type::parse_mulasi(any lhs, any const& rhs) {
-    return store_result<&runtime_type::parse_mul>(*this, std::move(lhs), rhs);
+    return compound<&runtime_type::parse_mul>(*this, std::move(lhs), rhs, mul_numbers);
 }
 
 any runtime_type::parse_divasi(any lhs, any const& rhs) {
-    return store_result<&runtime_type::parse_div>(*this, std::move(lhs), rhs);
+    return compound<&runtime_type::parse_div>(*this, std::move(lhs), rhs, div_numbers);
 }
 
 any runtime_type::parse_modasi(any lhs, any const& rhs) {
-    return store_result<&runtime_type::parse_mod>(*this, std::move(lhs), rhs);
+    return compound<&runtime_type::parse_mod>(*this, std::move(lhs), rhs, mod_numbers);
 }
 
 any runtime_type::parse_powasi(any lhs, any const& rhs) {
-    return store_result<&runtime_type::parse_pow>(*this, std::move(lhs), rhs);
+    return compound<&runtime_type::parse_pow>(*this, std::move(lhs), rhs, pow_numbers);
 }
 
 any runtime_type::parse_lnkasi(any& slot, any const& value) {

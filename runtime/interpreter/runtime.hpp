@@ -66,8 +66,12 @@ public:
     // top is refused ("Do not allowed parallel list.").
     tn_impl::any parse_expr(iterator it, bool no_parallel = false);
     // Evaluates a tree whose value nobody reads (an expression statement): a
-    // native function called at its top makes no result value.
+    // native function called at its top makes no result value, nor does an
+    // increment or decrement.
     void parse_unused(iterator it);
+    // Evaluates a condition ("E0006" unless it gives a boolean). A
+    // comparison or logical operator at its top makes no boolean value.
+    bool parse_condition(iterator it);
 
     // ---- String literals ----
 
@@ -91,10 +95,19 @@ public:
     tn_impl::any parse_equ(tn_impl::any const& lhs, tn_impl::any const& rhs);
     tn_impl::any parse_neq(tn_impl::any const& lhs, tn_impl::any const& rhs);
     tn_impl::any parse_pair(tn_impl::any const& lhs, tn_impl::any const& rhs);
+    // The comparisons' outcomes, without a value.
+    bool test_und(tn_impl::any const& lhs, tn_impl::any const& rhs);
+    bool test_abo(tn_impl::any const& lhs, tn_impl::any const& rhs);
+    bool test_ueq(tn_impl::any const& lhs, tn_impl::any const& rhs);
+    bool test_aeq(tn_impl::any const& lhs, tn_impl::any const& rhs);
+    bool test_equ(tn_impl::any const& lhs, tn_impl::any const& rhs);
+    bool test_neq(tn_impl::any const& lhs, tn_impl::any const& rhs);
     // Exactly one operand is present: on the left a postfix operator (the
     // result is the old number), on the right a prefix one (the new number).
     tn_impl::any parse_inc(tn_impl::any const& lhs, tn_impl::any const& rhs);
     tn_impl::any parse_dec(tn_impl::any const& lhs, tn_impl::any const& rhs);
+    // ++ or -- whose result nobody reads.
+    void step_unused(tn_impl::any const& lhs, tn_impl::any const& rhs, bool increment);
 
     // ---- Assignments ----
     // The left value's holder is exchanged with the new content: every
@@ -117,7 +130,6 @@ public:
 
     tn_impl::any parse_minus(tn_impl::any const& operand);
     tn_impl::any parse_escape(tn_impl::any const& operand);  // prefix *
-    tn_impl::any parse_not(tn_impl::any const& operand);
     tn_impl::any parse_addr(tn_impl::any const& operand);
     tn_impl::any parse_typeid(tn_impl::any const& operand);
     tn_impl::any parse_new(tn_impl::any const& operand);
@@ -127,8 +139,6 @@ public:
 
     tn_impl::any parse_and(iterator lhs, iterator rhs);
     tn_impl::any parse_or(iterator lhs, iterator rhs);
-    // `branches` is the ":" node; only the chosen branch is evaluated.
-    tn_impl::any parse_choice(tn_impl::any const& condition, iterator branches);
     // Assigns the elements of an array to the entries of a comma list.
     tn_impl::any parse_bind(token_base* list, tn_impl::any const& rhs);
 
@@ -151,6 +161,9 @@ public:
 
 private:
     tn_impl::any parse_signal(iterator it, token_signal const& signal);
+    // A condition whose non-boolean value raises "Unsupported operator
+    // operations(<refused>)." instead of "E0006".
+    bool evaluate_condition(iterator it, char const* refused);
     tn_impl::any parse_array(token_array const& array);
     tn_impl::any parse_parallel(token_parallel const& list, bool no_parallel);
     void bind_list(token_parallel const& list, tn_impl::any const& rhs);

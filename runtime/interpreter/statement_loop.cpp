@@ -70,7 +70,7 @@ void statement_for::run_impl() {
         poll_interrupt();
         if (!read_condition(runtime, mHeader[1])) break;
         if (!run_pass(mBody, runtime)) break;
-        runtime.parse_expr(mHeader[2].root(), false);
+        runtime.parse_unused(mHeader[2].root());
         end_pass(runtime);
     }
 }

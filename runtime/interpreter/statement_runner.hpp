@@ -60,10 +60,9 @@ inline void run_statement_list_unchecked(statement_list const& body) {
     for (statement_base* statement : body) run_located(statement);
 }
 
-// A condition read as a boolean ("E0006" for any other type); the value is
-// released at once.
+// A condition read as a boolean ("E0006" for any other type).
 inline bool read_condition(runtime_type& runtime, expression_tree const& condition) {
-    return runtime.parse_expr(condition.root(), false).const_val<bool>();
+    return runtime.parse_condition(condition.root());
 }
 
 // Opens a scope (a new innermost domain of the instance's active domain

@@ -70,6 +70,22 @@ TEST_F(evaluator, CompoundAssignment) {
     EXPECT_EQ(show("s -= 1"), "Runtime Error: Unsupported operator operations(Sub).");
     EXPECT_EQ(show("s"), "\"x1\"");
     EXPECT_EQ(eval("s += \"y\"").get_proxy(), eval("s").get_proxy());
+    EXPECT_EQ(run({"s += s", "s"}), "\"x1yx1y\"");
+    EXPECT_EQ(run({"a = 2", "a *= a", "a"}), "int 4");
+    // Names linked to the variable see the new value; copies keep theirs.
+    define("linked", "0");
+    define("copied", "0");
+    EXPECT_EQ(run({"linked := a", "copied = a", "a += 1", "s += \"z\"", "linked"}), "int 5");
+    EXPECT_EQ(show("copied"), "int 4");
+    // A protected or constant variable refuses the change and keeps its value.
+    define("p", "1");
+    eval("p").protect();
+    EXPECT_EQ(show("p += 1"), refused_swap);
+    EXPECT_EQ(run({"p", "p"}), "int 1");
+    define("ps", "\"q\"");
+    eval("ps").constant();
+    EXPECT_EQ(show("ps += \"r\""), refused_swap);
+    EXPECT_EQ(show("ps"), "\"q\"");
 }
 
 TEST_F(evaluator, LinkTargets) {

@@ -46,25 +46,43 @@ class evaluator : public ::testing::Test {
 protected:
     evaluator() { compiler.disable_optimizer = true; }
 
-    // The value of an expression text.
-    any eval(std::string_view text) {
+    // The tree of an expression text.
+    tn::expression_tree::iterator compile(std::string_view text) {
         trees.emplace_back();
         compiler.build_expr(std::deque<char>(text.begin(), text.end()), trees.back(), tn::charset::utf8);
         // A compiled program's literals are constants.
         for (any& value : compiler.constant_pool) value.constant();
         compiler.constant_pool.clear();
-        return runtime.parse_expr(trees.back().root());
+        return trees.back().root();
     }
 
-    // describe() of the value, or the text of the error raised.
-    std::string show(std::string_view text) {
+    // The value of an expression text.
+    any eval(std::string_view text) { return runtime.parse_expr(compile(text)); }
+
+    // describe() of what `evaluate` gives, or the text of the error raised.
+    template <typename Evaluate>
+    static std::string shown(Evaluate evaluate) {
         try {
-            return describe(eval(text));
+            return describe(evaluate());
         } catch (std::exception const& error) {
             return error.what();
         } catch (tn::lang_error const& error) {
             return std::string("lang: ") + error.what();
         }
+    }
+    std::string show(std::string_view text) {
+        return shown([&] { return eval(text); });
+    }
+    // The expression read as a condition, as "true" or "false".
+    std::string show_condition(std::string_view text) {
+        return shown([&] { return any(runtime.parse_condition(compile(text))); });
+    }
+    // The expression evaluated as a statement: "empty", or the error raised.
+    std::string show_unused(std::string_view text) {
+        return shown([&] {
+            runtime.parse_unused(compile(text));
+            return any();
+        });
     }
 
     // Evaluates every text in order and shows the last one.

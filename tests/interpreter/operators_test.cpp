@@ -160,6 +160,74 @@ TEST_F(operators, IncrementAndDecrement) {
     EXPECT_EQ(run({"++p", "p"}), "int 2");
 }
 
+TEST_F(operators, ArithmeticLeavesItsOperandsAlone) {
+    define("x", "5");
+    // A value some native code keeps, handed out as a temporary.
+    any const kept = tn::rvalue(any(numeric(7)));
+    define_value("kept", native([&kept](std::vector<any>&) { return kept; }));
+    check({
+        {"x * 2 + 1", "int 11"},
+        {"(x + 1) * (x + 2) - x", "int 37"},
+        {"1 - (x - 1)", "int -3"},
+        {"(x * 2) / 4", "float 2.5"},
+        {"kept() + 1", "int 8"},
+        {"1 + kept()", "int 8"},
+        {"x", "int 5"},
+    });
+    EXPECT_EQ(describe(kept), "int 7");
+    // A result is a new temporary every time.
+    any const first = eval("x + 1");
+    EXPECT_TRUE(first.is_rvalue());
+    EXPECT_NE(eval("x + 1").get_proxy(), first.get_proxy());
+    EXPECT_EQ(describe(first), "int 6");
+}
+
+// Conditions of statements, and the operands of the logical operators, are
+// read without a boolean value; they give what the expression's value would.
+TEST_F(operators, ConditionsReadAsTheirValues) {
+    define("x", "5");
+    define("s", "\"b\"");
+    std::vector<case_row> const rows = {
+        {"x < 6", "true"},
+        {"x > 6", "false"},
+        {"x <= 5", "true"},
+        {"x >= 5.5", "false"},
+        {"s < \"c\"", "true"},
+        {"x == 5.0", "true"},
+        {"s != \"b\"", "false"},
+        {"x < 6 && s > \"a\"", "true"},
+        {"x > 6 || !(x == 5)", "false"},
+        {"not (x < 6)", "false"},
+        {"(x > 1) == true", "true"},
+        {"x < 6 ? true : x", "true"},
+        {"s < 1", unsupported("Und")},
+        {"x && true", "Orvanta Error:E0006"},
+        {"false || x", "Orvanta Error:E0006"},
+        {"!x", unsupported("Not")},
+        {"x ? true : false", unsupported("Choice")},
+    };
+    for (case_row const& row : rows) {
+        EXPECT_EQ(show_condition(row.expression), row.expected) << row.expression;
+        EXPECT_EQ(show(row.expression), row.expected) << row.expression;
+    }
+    // A value that is not a boolean.
+    EXPECT_EQ(show_condition("x"), "Orvanta Error:E0006");
+    EXPECT_EQ(show_condition("s + \"\""), "Orvanta Error:E0006");
+}
+
+TEST_F(operators, IncrementAsAStatement) {
+    define("x", "5");
+    define("p", "1");
+    eval("p").protect();
+    EXPECT_EQ(run({"x++", "++x", "x--", "x"}), "int 6");
+    for (std::string_view statement : {"x++", "++x", "x--", "--x", "--x", "p++"}) EXPECT_EQ(show_unused(statement), "empty");
+    EXPECT_EQ(show("x"), "int 5");
+    EXPECT_EQ(show("p"), "int 2");
+    EXPECT_EQ(show_unused("++1"), "Orvanta Error:E000K");
+    EXPECT_EQ(show_unused("--\"a\""), "Orvanta Error:E0006");
+    EXPECT_EQ(show_unused("x ++ x"), unsupported("Inc"));
+}
+
 TEST_F(operators, Negation) {
     define("x", "5");
     check({
