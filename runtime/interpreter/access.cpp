@@ -8,6 +8,7 @@
 #include "binding/call_arguments.hpp"
 #include "binding/invoke.hpp"
 #include "binding/tni.hpp"
+#include "interpreter/operand.hpp"
 #include "interpreter/operands.hpp"
 #include "interpreter/runtime.hpp"
 #include "interpreter/structure.hpp"
@@ -211,7 +212,7 @@ void runtime_type::push_arguments(std::vector<any>& argv, token_base* arguments)
             any const source = parse_expr(expansion->get_tree().root());
             for (any const& element : source.const_val<array_type>()) argv.push_back(lvalue(element));
         } else {
-            any value = parse_expr(tree.root());
+            any value = read_operand(*this, tree.root());
             value.mark_as_rvalue(false);
             argv.push_back(std::move(value));
         }
@@ -272,7 +273,7 @@ any runtime_type::parse_fcall(any const& callee, token_base* arguments, bool res
 }
 
 any runtime_type::parse_member_call(iterator callee, token_base* arguments, bool result_used) {
-    any object = parse_expr(callee.left());
+    any object = read_operand(*this, callee.left());
     token_base* const member = callee.right().data();
     any const* const found = bound_member(object, member_name(member));
     if (found == nullptr) return parse_fcall(parse_dot(object, member), arguments, result_used);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "interpreter/operand.hpp"
 #include "interpreter/operands.hpp"
 #include "interpreter/runtime.hpp"
 #include "value/error.hpp"
@@ -79,24 +80,24 @@ void runtime_type::parse_unused(iterator it) {
         parse_expr(it);
         return;
     }
-    signal_types const signal = static_cast<token_signal const*>(token)->get_signal();
+    tn_impl::check_native_stack();
+    auto const& operation = *static_cast<token_signal const*>(token);
+    signal_types const signal = operation.get_signal();
     if (signal == signal_types::inc || signal == signal_types::dec) {
-        tn_impl::check_native_stack();
-        any lhs = parse_expr(it.left());
-        any rhs = parse_expr(it.right());
+        any lhs = read_operand(*this, it.left());
+        any rhs = read_operand(*this, it.right());
         step_unused(lhs, rhs, signal == signal_types::inc);
         return;
     }
     if (signal != signal_types::call) {
-        parse_expr(it);
+        parse_signal(it, operation);
         return;
     }
-    tn_impl::check_native_stack();
     if (is_member_access(it.left())) {
         parse_member_call(it.left(), it.right().data(), false);
         return;
     }
-    any callee = parse_expr(it.left());
+    any callee = read_operand(*this, it.left());
     parse_fcall(callee, it.right().data(), false);
 }
 
@@ -106,21 +107,21 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
     using assignment = any (runtime_type::*)(any, any const&);
     // Left operand first, then the right one.
     auto both = [this, it](binary op) {
-        any lhs = parse_expr(it.left());
-        any rhs = parse_expr(it.right());
+        any lhs = read_operand(*this, it.left());
+        any rhs = read_operand(*this, it.right());
         return (this->*op)(lhs, rhs);
     };
     auto assign = [this, it](assignment op) {
-        any lhs = parse_expr(it.left());
-        any rhs = parse_expr(it.right());
+        any lhs = read_operand(*this, it.left());
+        any rhs = read_operand(*this, it.right());
         return (this->*op)(std::move(lhs), rhs);
     };
-    auto right = [this, it] { return parse_expr(it.right()); };
+    auto right = [this, it] { return read_operand(*this, it.right()); };
     // Arithmetic: between two numbers `apply` gives the result, which a spare
     // temporary operand takes; otherwise the operation decides.
     auto compute = [this, it](binary op, auto apply) {
-        any lhs = parse_expr(it.left());
-        any rhs = parse_expr(it.right());
+        any lhs = read_operand(*this, it.left());
+        any rhs = read_operand(*this, it.right());
         numeric const* a = held<numeric>(lhs);
         numeric const* b = held<numeric>(rhs);
         if (a == nullptr || b == nullptr) return temporary((this->*op)(lhs, rhs));
@@ -257,8 +258,8 @@ bool runtime_type::evaluate_condition(iterator it, char const* refused) {
         using test = bool (runtime_type::*)(any const&, any const&);
         auto both = [this, it](test op) {
             tn_impl::check_native_stack();
-            any lhs = parse_expr(it.left());
-            any rhs = parse_expr(it.right());
+            any lhs = read_operand(*this, it.left());
+            any rhs = read_operand(*this, it.right());
             return (this->*op)(lhs, rhs);
         };
         switch (static_cast<token_signal const*>(token)->get_signal()) {
