@@ -43,6 +43,14 @@ TEST_F(Stepping, ContinueRunsToTheNextBreakpoint) {
     EXPECT_EQ(result.err, "");
 }
 
+TEST_F(Stepping, RemovedLineBreakpointsNoLongerStop) {
+    // The second run has no line breakpoint left and runs through.
+    outcome const result = debug("break 2\nbreak 5\nrmbreak 1\nrun\ncontinue\nrmbreak 2\nrun\n");
+    EXPECT_EQ(result.out, std::string("> Breakpoint 1 has been set.\n> Breakpoint 2 has been set.\n> > ") +
+                              compiled + "2\n\nHit breakpoint, at \"s.tn\", line 5\n5\tsystem.out.println(c)\n"
+                              "> 20\n" + normal_end + "> > " + compiled + "2\n20\n" + normal_end + "> ");
+}
+
 TEST_F(Stepping, NextAndStepStopAtEveryStatement) {
     outcome const result = debug("b 2\nrun\nn\ns\nnext\nnext\n");
     EXPECT_EQ(result.out, std::string("> Breakpoint 1 has been set.\n> ") + compiled +
