@@ -8,6 +8,7 @@
 #include "binding/call_arguments.hpp"
 #include "binding/invoke.hpp"
 #include "binding/tni.hpp"
+#include "interpreter/function.hpp"
 #include "interpreter/operand.hpp"
 #include "interpreter/operands.hpp"
 #include "interpreter/runtime.hpp"
@@ -226,11 +227,14 @@ std::size_t argument_count(token_base* arguments) {
 }
 
 any call_function(callable const& function, std::vector<any>& argv, bool result_used) {
-    if (!result_used)
-        if (tn_impl::tni const* native = function.get_function().target<tn_impl::tni>()) {
+    if (!result_used) {
+        callable::function_type const& target = function.get_function();
+        if (tn::function const* script = target.target<tn::function>()) return script->call(argv, false);
+        if (tn_impl::tni const* native = target.target<tn_impl::tni>()) {
             native->run(argv);
             return {};
         }
+    }
     return function.call(argv);
 }
 

@@ -25,7 +25,9 @@ class statement_return;
 
 class function {
 public:
-    using strategy_type = tn_impl::any (*)(function const*, std::vector<tn_impl::any>&);
+    // With `result_used` false a call that ends without a return statement
+    // yields the empty value instead of a new null value.
+    using strategy_type = tn_impl::any (*)(function const*, std::vector<tn_impl::any>&, bool result_used);
 
     // The parameter names in call order (one name for a variadic function)
     // and the body's statements; a lambda's body is one return statement
@@ -49,7 +51,10 @@ public:
                            statement_return* body, bool variadic, bool self);
 
     // The callable's entry.
-    tn_impl::any operator()(std::vector<tn_impl::any>& args) const { return mStrategy(this, args); }
+    tn_impl::any operator()(std::vector<tn_impl::any>& args) const { return mStrategy(this, args, true); }
+    tn_impl::any call(std::vector<tn_impl::any>& args, bool result_used) const {
+        return mStrategy(this, args, result_used);
+    }
 
     // Makes the function a structure member (or not) whose first argument is
     // bound to `name`: put in front of the parameters, or, for a variadic
@@ -57,10 +62,10 @@ public:
     // "Overwrite the default argument \"<name>\"." and changes nothing.
     void add_reserve_var(std::string const& name, bool is_member);
 
-    static tn_impl::any call_rr(function const* fn, std::vector<tn_impl::any>& args);
-    static tn_impl::any call_vv(function const* fn, std::vector<tn_impl::any>& args);
-    static tn_impl::any call_rl(function const* fn, std::vector<tn_impl::any>& args);
-    static tn_impl::any call_el(function const* fn, std::vector<tn_impl::any>& args);
+    static tn_impl::any call_rr(function const* fn, std::vector<tn_impl::any>& args, bool result_used);
+    static tn_impl::any call_vv(function const* fn, std::vector<tn_impl::any>& args, bool result_used);
+    static tn_impl::any call_rl(function const* fn, std::vector<tn_impl::any>& args, bool result_used);
+    static tn_impl::any call_el(function const* fn, std::vector<tn_impl::any>& args, bool result_used);
 
     std::shared_ptr<context_type> const& get_context() const noexcept { return mContext; }
     std::vector<std::string> const& parameters() const noexcept { return mCode->parameters; }

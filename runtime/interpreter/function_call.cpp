@@ -72,8 +72,8 @@ void bind_parameters(domain_type& scope, std::vector<var_id> const& names, std::
 
 // Runs the body until a return statement sets the flag, which is consumed;
 // the result is the value that statement put in the call's return slot,
-// null when none ran.
-any run_body(runtime_type& runtime, statement_list const& body) {
+// null when none ran (the empty value when the caller drops the result).
+any run_body(runtime_type& runtime, statement_list const& body, bool result_used) {
     for (statement_base* statement : body) {
         run_located(statement);
         if (runtime.return_flag) {
@@ -83,6 +83,7 @@ any run_body(runtime_type& runtime, statement_list const& body) {
             return std::move(slots.top());
         }
     }
+    if (!result_used) return {};
     return any::make<pointer>(null_pointer);
 }
 
@@ -98,7 +99,7 @@ any evaluate_lambda(runtime_type& runtime, statement_list const& body) {
 }
 }  // namespace
 
-any function::call_rr(function const* fn, std::vector<any>& args) {
+any function::call_rr(function const* fn, std::vector<any>& args, bool result_used) {
     enter_call();
     code_ptr const code = fn->mCode;
     std::shared_ptr<context_type> const context = fn->mContext;
@@ -107,10 +108,10 @@ any function::call_rr(function const* fn, std::vector<any>& args) {
     scope_guard scope(*context);
     call_guard guard(*fn);
     bind_parameters(instance.storage.current_domain(), code->parameter_ids, args);
-    return run_body(instance, code->body);
+    return run_body(instance, code->body, result_used);
 }
 
-any function::call_vv(function const* fn, std::vector<any>& args) {
+any function::call_vv(function const* fn, std::vector<any>& args, bool result_used) {
     enter_call();
     code_ptr const code = fn->mCode;
     std::shared_ptr<context_type> const context = fn->mContext;
@@ -132,10 +133,10 @@ any function::call_vv(function const* fn, std::vector<any>& args) {
     tn_impl::array_type& elements = collected.val<tn_impl::array_type>();
     for (std::size_t i = first; i < args.size(); ++i) elements.push_back(args[i]);
     domain.add_var(code->parameter_ids.front(), collected);
-    return run_body(instance, code->body);
+    return run_body(instance, code->body, result_used);
 }
 
-any function::call_rl(function const* fn, std::vector<any>& args) {
+any function::call_rl(function const* fn, std::vector<any>& args, bool) {
     enter_call();
     code_ptr const code = fn->mCode;
     std::shared_ptr<context_type> const context = fn->mContext;
@@ -147,7 +148,7 @@ any function::call_rl(function const* fn, std::vector<any>& args) {
     return evaluate_lambda(instance, code->body);
 }
 
-any function::call_el(function const* fn, std::vector<any>& args) {
+any function::call_el(function const* fn, std::vector<any>& args, bool) {
     enter_call();
     if (!args.empty())
         throw runtime_error("Wrong size of arguments. Expected none, provided " + std::to_string(args.size()));
