@@ -65,7 +65,7 @@ void breakpoint_recorder::list() const {
         else if (at.target.holds<std::string>())
             std::cout << '"' << at.target.get<std::string>() << "\"(pending)";
         else
-            std::cout << "line " << at.line << ", " << function_of(at.target.get<any>()).display_name;
+            std::cout << "line " << at.line << ", " << function_of(at.target.get<any>()).display_name();
         std::cout << '\n';
     }
 }

@@ -76,7 +76,7 @@ bool continue_run(std::string const&) {
 bool backtrace(std::string const&) {
     require_running();
     auto const& names = tn::current_process->function_name_stack;
-    for (auto name = names.rbegin(); name != names.rend(); ++name) std::cout << *name << '\n';
+    for (auto name = names.rbegin(); name != names.rend(); ++name) std::cout << **name << '\n';
     std::cout << "function main()" << std::endl;
     return true;
 }

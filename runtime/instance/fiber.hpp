@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "instance/name_stack.hpp"
 #include "value/any.hpp"
 #include "value/api.hpp"
 #include "value/domain.hpp"
@@ -102,7 +101,7 @@ public:
     // build, their names); exchanged with the process context's while the
     // fiber runs.
     stack_type<tn_impl::any> call_stack;
-    name_stack function_names;
+    std::vector<std::string const*> function_names;
     // The lowest address the fiber's code may use before "Stack overflow.".
     char const* stack_floor;
     // Bookkeeping of the sanitizers' fiber support (unused otherwise).

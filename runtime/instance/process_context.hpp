@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "instance/event.hpp"
-#include "instance/name_stack.hpp"
 #include "value/allocator.hpp"
 #include "value/any.hpp"
 #include "value/error.hpp"
@@ -42,8 +41,9 @@ struct process_context {
     std::uint64_t stack_size = 64;
     // One return slot per running script call, innermost last.
     stack_type<tn_impl::any> stack;
-    // Display names of the running script functions (debugger build only).
-    name_stack function_name_stack;
+    // Display names of the running script functions (debugger build only),
+    // by address: each belongs to the code that its call holds.
+    std::vector<std::string const*> function_name_stack;
     // The fibers being run, innermost last.
     stack_type<std::shared_ptr<fiber_type>> fiber_stack;
     // Fired with a pointer to the int exit code.

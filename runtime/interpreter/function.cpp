@@ -9,32 +9,33 @@
 #include "value/error.hpp"
 
 namespace tn {
-function::code_type::code_type(std::vector<std::string> names, statement_list statements)
-    : parameters(std::move(names)), body(std::move(statements)) {
+function::code_type::code_type(std::vector<std::string> names, statement_list statements, std::string display_name)
+    : parameters(std::move(names)), body(std::move(statements)), display_name(std::move(display_name)) {
     parameter_ids.reserve(parameters.size());
     for (std::string const& name : parameters) parameter_ids.emplace_back(name);
 }
 
 function::function(std::shared_ptr<context_type> context, std::vector<std::string> parameters, statement_list body,
-                   bool variadic, bool self, strategy_type strategy)
+                   bool variadic, bool self, strategy_type strategy, std::string display_name)
     : mContext(std::move(context)),
       mIsVariadic(variadic),
       mHasSelf(self),
-      mCode(std::make_shared<code_type const>(std::move(parameters), std::move(body))),
+      mCode(std::make_shared<code_type const>(std::move(parameters), std::move(body), std::move(display_name))),
       mStrategy(strategy) {}
 
 function function::defined(std::shared_ptr<context_type> context, std::vector<std::string> parameters,
-                           statement_list body, bool variadic) {
+                           statement_list body, bool variadic, std::string display_name) {
     return function(std::move(context), std::move(parameters), std::move(body), variadic, false,
-                    variadic ? &call_vv : &call_rr);
+                    variadic ? &call_vv : &call_rr, std::move(display_name));
 }
 
 function function::lambda(std::shared_ptr<context_type> context, std::vector<std::string> parameters,
-                          statement_return* body, bool variadic, bool self) {
+                          statement_return* body, bool variadic, bool self, std::string display_name) {
     strategy_type const strategy = variadic ? &call_vv : !parameters.empty() ? &call_rl : &call_el;
     statement_list statements;
     statements.push_back(body);
-    return function(std::move(context), std::move(parameters), std::move(statements), variadic, self, strategy);
+    return function(std::move(context), std::move(parameters), std::move(statements), variadic, self, strategy,
+                    std::move(display_name));
 }
 
 namespace {
@@ -58,10 +59,11 @@ std::string member_display_name(std::string const& name, std::string const& rese
 
 void function::add_reserve_var(std::string const& name, bool is_member) {
     if (mIsVariadic) {
-        mIsMember = is_member;
 #ifdef TN_DEBUGGER_HOOKS
-        display_name = member_display_name(display_name, name, true, mCode->parameters.size());
+        std::string renamed = member_display_name(mCode->display_name, name, true, mCode->parameters.size());
+        mCode = std::make_shared<code_type const>(mCode->parameters, mCode->body, std::move(renamed));
 #endif
+        mIsMember = is_member;
         return;
     }
     std::vector<std::string> parameters;
@@ -72,13 +74,12 @@ void function::add_reserve_var(std::string const& name, bool is_member) {
         parameters.push_back(parameter);
     }
 #ifdef TN_DEBUGGER_HOOKS
-    std::string renamed = member_display_name(display_name, name, false, parameters.size());
+    std::string renamed = member_display_name(mCode->display_name, name, false, parameters.size());
+#else
+    std::string renamed;
 #endif
-    mCode = std::make_shared<code_type const>(std::move(parameters), mCode->body);
+    mCode = std::make_shared<code_type const>(std::move(parameters), mCode->body, std::move(renamed));
     mIsMember = is_member;
-#ifdef TN_DEBUGGER_HOOKS
-    display_name = std::move(renamed);
-#endif
 }
 
 std::string join_parameters(std::vector<std::string> const& names) {

@@ -9,8 +9,8 @@
 // context) for as long as it runs: a body that reassigns the variable it was
 // called through destroys the callable's copy, not the code being run.
 //
-// The breakpoint flag, the display name and the declaring statement serve
-// the debugger build; they are declared in both runtime variants so that the
+// The breakpoint flag, the declaring statement and the code's display name
+// serve the debugger build; they are declared in both runtime variants so that the
 // layout of a held function is the same in both.
 #include <memory>
 #include <string>
@@ -33,22 +33,26 @@ public:
     // and the body's statements; a lambda's body is one return statement
     // whose tree is the lambda's expression.
     struct code_type {
-        code_type(std::vector<std::string> names, statement_list statements);
+        code_type(std::vector<std::string> names, statement_list statements, std::string display_name);
 
         std::vector<std::string> parameters;
         statement_list body;
         // The parameters as references, whose hashes a call reuses.
         std::vector<var_id> parameter_ids;
+        // Debugger build: "function f(a, b)", "function f(a) override",
+        // "function [lambda](x)". Kept with the code so that a running call,
+        // which holds the code, can show it by address.
+        std::string display_name;
     };
 
     // A function definition: call_vv when variadic, else call_rr.
     static function defined(std::shared_ptr<context_type> context, std::vector<std::string> parameters,
-                            statement_list body, bool variadic);
+                            statement_list body, bool variadic, std::string display_name = {});
     // A lambda: call_vv when variadic, else call_rl with parameters ("self"
     // included when the builder put it first), else call_el. `self` says the
     // body names "self".
     static function lambda(std::shared_ptr<context_type> context, std::vector<std::string> parameters,
-                           statement_return* body, bool variadic, bool self);
+                           statement_return* body, bool variadic, bool self, std::string display_name = {});
 
     // The callable's entry.
     tn_impl::any operator()(std::vector<tn_impl::any>& args) const { return mStrategy(this, args, true); }
@@ -75,24 +79,20 @@ public:
     // A lambda without parameters: it opens no scope of its own.
     bool is_parameterless_lambda() const noexcept { return mStrategy == &call_el; }
 
-    // Debugger build: gives the function its display name and declaring
-    // statement (the breakpoint flag stays clear).
-    void set_declaration(std::string name, statement_base* statement) {
-        display_name = std::move(name);
-        declaration = statement;
-    }
+    std::string const& display_name() const noexcept { return mCode->display_name; }
+    // Debugger build: gives the function its declaring statement (the
+    // breakpoint flag stays clear).
+    void set_declaration(statement_base* statement) noexcept { declaration = statement; }
 
 private:
     function(std::shared_ptr<context_type> context, std::vector<std::string> parameters, statement_list body,
-             bool variadic, bool self, strategy_type strategy);
+             bool variadic, bool self, strategy_type strategy, std::string display_name);
 
     std::shared_ptr<context_type> mContext;
 
 public:
     // Set and cleared only by the debugger; copied with the function.
     bool breakpoint = false;
-    // "function f(a, b)", "function f(a) override", "function [lambda](x)".
-    std::string display_name;
     // The function statement, or a lambda's return statement.
     statement_base* declaration = nullptr;
 

@@ -42,10 +42,12 @@ void enter_call() {
 class call_guard {
 public:
 #ifdef TN_DEBUGGER_HOOKS
-    explicit call_guard(function const& fn) : mGuard(fn.display_name) {
+    // The name stays on the stack by address: it belongs to the code that
+    // the call holds for longer than its guard.
+    explicit call_guard(function const& fn) : mGuard(fn.display_name()) {
         if (fn.breakpoint) {
             // Copied: the hook may run code that drops the function.
-            std::string const name = fn.display_name;
+            std::string const name = fn.display_name();
             tn_debugger_func_callback(name, fn.declaration);
         }
     }

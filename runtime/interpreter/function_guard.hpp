@@ -3,8 +3,9 @@
 // return statement fills, on the call stack of the current process and pops
 // the top slot of whatever process is current when the call ends, normally
 // or by an error. In the
-// debugger build it also keeps the function's display name on the process's
-// function-name stack for the call's time.
+// debugger build it also keeps the address of the function's display name on
+// the process's function-name stack for the call's time: the name must
+// outlive the guard.
 #include <string>
 
 #include "instance/process_context.hpp"
@@ -18,7 +19,7 @@ public:
         process_context& process = *current_process;
         process.stack.push();
         try {
-            process.function_name_stack.push_back(display_name);
+            process.function_name_stack.push_back(&display_name);
         } catch (...) {
             process.stack.pop();
             throw;

@@ -13,12 +13,12 @@ statement_function::statement_function(std::string name, std::string display_nam
                                        bool variadic, std::shared_ptr<context_type> context, token_base const* token)
     : statement_base(context, token),
       mName(std::move(name)),
-      mFunction(function::defined(std::move(context), parameters, body, variadic)),
+      mFunction(function::defined(std::move(context), parameters, body, variadic, display_name)),
       mIsOverride(is_override),
       mParameters(std::move(parameters)),
       mBody(std::move(body)),
       mDisplayName(std::move(display_name)) {
-    mFunction.set_declaration(mDisplayName, this);
+    mFunction.set_declaration(this);
 }
 #else
 statement_function::statement_function(std::string name, std::vector<std::string> parameters, statement_list body,

@@ -16,7 +16,7 @@ using tn_impl::any;
 
 std::string display_name(context_holder& holder, std::string const& expression) {
     tn::function const* function = tn::script_function_of(tn::eval(holder.context, expression));
-    return function != nullptr ? function->display_name : "no script function";
+    return function != nullptr ? function->display_name() : "no script function";
 }
 
 TEST(FunctionNames, DisplayNames) {
@@ -58,7 +58,7 @@ TEST(FunctionNames, DisplayNames) {
         any const method = object.const_val<tn::structure>().members().get_var(c.value);
         tn::function const* function = tn::script_function_of(method);
         ASSERT_NE(function, nullptr) << c.value;
-        EXPECT_EQ(function->display_name, c.name) << c.value;
+        EXPECT_EQ(function->display_name(), c.name) << c.value;
     }
 }
 
@@ -67,8 +67,8 @@ TEST(FunctionNames, EveryCallKeepsItsNameOnTheStack) {
     std::vector<std::vector<std::string>> seen;
     holder.instance().storage.add_var(
         "snapshot", any::make_protect<tn::callable>(tn::callable::function_type([&seen](std::vector<any>&) {
-            auto const& names = tn::current_process->function_name_stack;
-            seen.emplace_back(names.begin(), names.end());
+            std::vector<std::string>& names = seen.emplace_back();
+            for (std::string const* name : tn::current_process->function_name_stack) names.push_back(*name);
             return any();
         })),
         true);
