@@ -1,6 +1,9 @@
 #include "value/domain.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <random>
 
 #include "value/error.hpp"
 
@@ -30,13 +33,32 @@ std::size_t hash_name(char const* text, std::size_t size) noexcept {
     return mix(h ^ tail);
 }
 
+namespace {
+// Every runtime copy (the host's and each extension module's) numbers its
+// storages on its own, while a reference may meet storages of several
+// copies. Each copy starts at a random one of 2^47 blocks, so the ranges of
+// two copies meet with a chance of about 2^-26 even after 2^20 blocks
+// (2^36 numbers) each.
+std::uint64_t first_block() noexcept {
+    std::uint64_t seed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&first_block)) ^
+                         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    try {
+        std::random_device device;
+        seed ^= (std::uint64_t{device()} << 32) | device();
+    } catch (...) {
+        // The address and the clock must do.
+    }
+    return (mix(seed) >> 17) + 1;
+}
+}  // namespace
+
 // Worker threads make storages too; numbers only need to be unique. Each
 // thread takes them in blocks, so that opening a scope costs no atomic
 // operation. The numbers below the first block are never handed out; the
 // empty layout's is one of them.
 std::uint64_t domain_type::new_identity() noexcept {
     constexpr std::uint64_t block = std::uint64_t{1} << 16;
-    static std::atomic<std::uint64_t> next_block{1};
+    static std::atomic<std::uint64_t> next_block{first_block()};
     thread_local std::uint64_t next = 0;
     thread_local std::uint64_t end = 0;
     if (next == end) {
