@@ -48,19 +48,18 @@ public:
 };
 
 // The call frame of one native signature and one script-facing signature.
-template <typename Native, typename Script>
+template <typename Native, typename Script, typename F>
 class tni_helper;
 
-template <typename R, typename... A, typename SR, typename... SA>
-class tni_helper<R (*)(A...), SR (*)(SA...)> {
+template <typename R, typename... A, typename SR, typename... SA, typename F>
+class tni_helper<R (*)(A...), SR (*)(SA...), F> {
     static_assert(sizeof...(A) == sizeof...(SA), "the script-facing signature has the native parameter count");
 
 public:
     static constexpr std::size_t arity = sizeof...(A);
     static constexpr bool writes_arguments = (... || writes_parameter<A>::value);
 
-    template <typename F>
-    explicit tni_helper(F&& function) : mFunc(std::forward<F>(function)) {}
+    explicit tni_helper(F function) : mFunc(std::move(function)) {}
 
     any call(std::vector<any>& args) const {
         if (args.size() != arity) throw_wrong_size(arity, args.size());
@@ -94,7 +93,8 @@ private:
         return std::apply(mFunc, std::move(converted));
     }
 
-    std::function<R(A...)> mFunc;
+    // The native itself, called without a type-erasing wrapper.
+    F mFunc;
 };
 
 // The holder of one bound callable F with the script-facing signature Sig.
@@ -102,7 +102,7 @@ template <typename F, typename Sig>
 class tni_holder final : public tni_holder_base {
 public:
     using native_type = native_signature_t<F>;
-    using helper_type = tni_helper<native_type, Sig>;
+    using helper_type = tni_helper<native_type, Sig, F>;
 
     explicit tni_holder(F function) : mHelper(std::move(function)) {}
 

@@ -68,21 +68,6 @@ std::size_t numeric::hash() const noexcept {
     return float_bits_hash(float_value());
 }
 
-numeric operator+(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.int_value()) + b.int_value()));
-    return numeric(a.as_float() + b.as_float());
-}
-
-numeric operator-(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.int_value()) - b.int_value()));
-    return numeric(a.as_float() - b.as_float());
-}
-
-numeric operator*(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return numeric(static_cast<numeric::int_type>(uint_type(a.int_value()) * b.int_value()));
-    return numeric(a.as_float() * b.as_float());
-}
-
 numeric operator/(numeric const& a, numeric const& b) noexcept {
     if (a.mIsInt && b.mIsInt) {
         numeric::int_type const x = a.int_value(), y = b.int_value();
@@ -98,20 +83,5 @@ numeric pow(numeric const& a, numeric const& b) noexcept { return numeric(std::p
 numeric numeric::operator-() const noexcept {
     if (mIsInt) return numeric(static_cast<int_type>(uint_type(0) - uint_type(int_value())));
     return numeric(-float_value());
-}
-
-bool operator==(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return a.int_value() == b.int_value();
-    return a.as_float() == b.as_float();
-}
-
-bool operator<(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return a.int_value() < b.int_value();
-    return a.as_float() < b.as_float();
-}
-
-bool operator<=(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) return a.int_value() <= b.int_value();
-    return a.as_float() <= b.as_float();
 }
 }  // namespace tn

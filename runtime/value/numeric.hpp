@@ -41,9 +41,19 @@ public:
     std::string to_string() const;
     std::size_t hash() const noexcept;
 
-    friend numeric operator+(numeric const& a, numeric const& b) noexcept;
-    friend numeric operator-(numeric const& a, numeric const& b) noexcept;
-    friend numeric operator*(numeric const& a, numeric const& b) noexcept;
+    // Integers wrap; the commonest operators are inline.
+    friend numeric operator+(numeric const& a, numeric const& b) noexcept {
+        if (a.mIsInt && b.mIsInt) return numeric(static_cast<int_type>(wrap(a.int_value()) + wrap(b.int_value())));
+        return numeric(a.as_float() + b.as_float());
+    }
+    friend numeric operator-(numeric const& a, numeric const& b) noexcept {
+        if (a.mIsInt && b.mIsInt) return numeric(static_cast<int_type>(wrap(a.int_value()) - wrap(b.int_value())));
+        return numeric(a.as_float() - b.as_float());
+    }
+    friend numeric operator*(numeric const& a, numeric const& b) noexcept {
+        if (a.mIsInt && b.mIsInt) return numeric(static_cast<int_type>(wrap(a.int_value()) * wrap(b.int_value())));
+        return numeric(a.as_float() * b.as_float());
+    }
     // Two integers give an integer only when the division is exact; a zero
     // divisor and INT64_MIN / -1 follow the floating rule.
     friend numeric operator/(numeric const& a, numeric const& b) noexcept;
@@ -53,11 +63,20 @@ public:
     // Power, always floating.
     friend numeric pow(numeric const& a, numeric const& b) noexcept;
 
-    friend bool operator==(numeric const& a, numeric const& b) noexcept;
+    friend bool operator==(numeric const& a, numeric const& b) noexcept {
+        if (a.mIsInt && b.mIsInt) return a.int_value() == b.int_value();
+        return a.as_float() == b.as_float();
+    }
     friend bool operator!=(numeric const& a, numeric const& b) noexcept { return !(a == b); }
-    friend bool operator<(numeric const& a, numeric const& b) noexcept;
+    friend bool operator<(numeric const& a, numeric const& b) noexcept {
+        if (a.mIsInt && b.mIsInt) return a.int_value() < b.int_value();
+        return a.as_float() < b.as_float();
+    }
     friend bool operator>(numeric const& a, numeric const& b) noexcept { return b < a; }
-    friend bool operator<=(numeric const& a, numeric const& b) noexcept;
+    friend bool operator<=(numeric const& a, numeric const& b) noexcept {
+        if (a.mIsInt && b.mIsInt) return a.int_value() <= b.int_value();
+        return a.as_float() <= b.as_float();
+    }
     friend bool operator>=(numeric const& a, numeric const& b) noexcept { return b <= a; }
 
 private:
@@ -66,6 +85,7 @@ private:
     static constexpr std::size_t float_bytes = LDBL_MANT_DIG == 64 ? 10 : sizeof(float_type);
     static_assert(float_bytes >= sizeof(int_type) && float_bytes <= sizeof(float_type));
 
+    static unsigned long long wrap(int_type value) noexcept { return static_cast<unsigned long long>(value); }
     int_type int_value() const noexcept {
         int_type value;
         std::memcpy(&value, mBytes, sizeof value);
