@@ -2,6 +2,7 @@
 // member access and indexing that ":=" links through. Member names resolve
 // through the slot and storage identity cached in the member token.
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -229,7 +230,11 @@ std::size_t argument_count(token_base* arguments) {
 any call_function(callable const& function, std::vector<any>& argv, bool result_used) {
     if (!result_used) {
         callable::function_type const& target = function.get_function();
-        if (tn::function const* script = target.target<tn::function>()) return script->call(argv, false);
+        // The kind is told by the type's identity first: a failed target()
+        // compares type names.
+        std::type_info const& kind = target.target_type();
+        if (&kind != &typeid(tn_impl::tni))
+            if (tn::function const* script = target.target<tn::function>()) return script->call(argv, false);
         if (tn_impl::tni const* native = target.target<tn_impl::tni>()) {
             native->run(argv);
             return {};
