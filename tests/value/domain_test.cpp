@@ -243,6 +243,34 @@ TEST(DomainType, ClearedStorageKeepsItsLayoutForTheSameNames) {
     EXPECT_EQ(error_text([&] { d.get_var("a"); }), "Runtime Error: Use of undefined variable \"a\".");
 }
 
+// A reused storage binds the names of its layout by reference in place: the
+// value is shared, the reference counts as defined in this activation, and
+// binding the name again releases the value it held.
+TEST(DomainType, ReusedLayoutBindsByReferenceInPlace) {
+    domain_type d;
+    var_id a("a"), b("b");
+    d.add_var(a, "a1").add_var(b, "b1");
+    d.clear();
+    any first("first"), second("second");
+    d.add_var(a, first).add_var(b, second);
+    EXPECT_EQ(first.refcount(), 2u);
+    EXPECT_EQ(d.get_var("a").get_proxy(), first.get_proxy());
+    EXPECT_EQ(d.get_var("b").get_proxy(), second.get_proxy());
+    EXPECT_EQ(a.slot(), 0u);
+    EXPECT_EQ(b.slot(), 1u);
+    EXPECT_FALSE(d.add_var_optimal(a, "again", false));
+    d.add_var(a, second);
+    EXPECT_EQ(first.refcount(), 1u);
+    EXPECT_EQ(second.refcount(), 3u);
+    EXPECT_EQ(d.size(), 2u);
+    d.clear();
+    EXPECT_EQ(second.refcount(), 1u);
+    // Out of the layout's order: the name is bound by its hash.
+    d.add_var(b, first);
+    EXPECT_EQ(d.get_slot_id("b"), 0u);
+    EXPECT_EQ(d.get_var_no_check(b).get_proxy(), first.get_proxy());
+}
+
 // Storages that bind the same names in the same order share their layout,
 // so a reference cached in one reaches the slot in the other; a storage that
 // has the name elsewhere, or a name of another storage at that slot, does not.
