@@ -19,10 +19,11 @@ TN_SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
 tn_use_clang_tree() {
     TN_BUILD="$TN_ROOT/$1"
     TN_PACKAGES+=("${TN_SANITIZE_PACKAGES[@]}")
-    # -O1 without debug information keeps the instrumented build cheap.
+    # -O1 without debug information, and the runtime, modules and debugger
+    # compiled a batch of units at a time, keep the instrumented build cheap.
     TN_CONFIGURE=("-D$2=ON" -DCMAKE_BUILD_TYPE=Release
         "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
-        -DCMAKE_CXX_COMPILER=clang++)
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_UNITY_BUILD=ON)
 }
 
 # Switches the following steps to the sanitizer tree build-asan/.
