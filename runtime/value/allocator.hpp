@@ -13,6 +13,8 @@ namespace tn {
 // Number of running worker threads of the asynchronous call. While it is not
 // zero every free list is bypassed, so no two threads touch a list.
 extern std::atomic<std::int64_t> global_thread_counter;
+
+inline bool free_lists_bypassed() noexcept { return global_thread_counter.load(std::memory_order_acquire) != 0; }
 }  // namespace tn
 
 namespace tn_impl {
@@ -54,12 +56,12 @@ public:
     }
 
     void* alloc() {
-        if (mCount == 0 || bypassed()) return mProvider.allocate();
+        if (mCount == 0 || free_lists_bypassed()) return mProvider.allocate();
         return mBlocks[--mCount];
     }
 
     void free(void* block) noexcept {
-        if (mCount == N || bypassed()) {
+        if (mCount == N || free_lists_bypassed()) {
             mProvider.deallocate(block);
             return;
         }
@@ -71,8 +73,6 @@ public:
     static constexpr std::size_t capacity() noexcept { return N; }
 
 private:
-    static bool bypassed() noexcept { return global_thread_counter.load(std::memory_order_acquire) != 0; }
-
     void* mBlocks[N] = {};
     [[no_unique_address]] Provider mProvider{};
     std::size_t mCount = 0;
