@@ -71,13 +71,17 @@ tn_install_missing() {
 }
 
 tn_build() {
-    if [ ! -f "$TN_BUILD/CMakeCache.txt" ] || [ ! -f "$TN_BUILD/build.ninja" ]; then
+    # A tree is configured again when the options it was made with changed.
+    local stamp="$TN_BUILD/tn-configure-options"
+    if [ ! -f "$TN_BUILD/CMakeCache.txt" ] || [ ! -f "$TN_BUILD/build.ninja" ] ||
+        [ "$(cat "$stamp" 2>/dev/null)" != "${TN_CONFIGURE[*]}" ]; then
         # ccache, where the machine has it, makes rebuilds of unchanged units cheap.
         local launcher=()
         if command -v ccache >/dev/null 2>&1; then
             launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         fi
         cmake -S "$TN_ROOT" -B "$TN_BUILD" -G Ninja "${TN_CONFIGURE[@]}" "${launcher[@]}"
+        printf '%s' "${TN_CONFIGURE[*]}" >"$stamp"
     fi
     # Arguments name targets to build; none builds everything.
     local targets=()
