@@ -37,9 +37,9 @@ bool empty(array_type const& array) { return array.empty(); }
 tn::numeric size(array_type const& array) { return tn::numeric(static_cast<long long>(array.size())); }
 void clear(array_type& array) { array.clear(); }
 
-array_iterator insert(self array, array_iterator& position, any value) {
+array_iterator insert(self array, array_iterator& position, any const& value) {
     std::size_t const index = position.position_in(array.object);
-    any stored = tn::copy(std::move(value));
+    any stored = stored_copy(value);
     array.object.insert(array.object.begin() + static_cast<std::ptrdiff_t>(index), std::move(stored));
     return array_iterator(array.value, index);
 }
@@ -51,8 +51,8 @@ array_iterator erase(self array, array_iterator& position) {
     return array_iterator(array.value, index);
 }
 
-void push_front(array_type& array, any value) { array.push_front(tn::copy(std::move(value))); }
-void push_back(array_type& array, any value) { array.push_back(tn::copy(std::move(value))); }
+void push_front(array_type& array, any const& value) { array.push_front(stored_copy(value)); }
+void push_back(array_type& array, any const& value) { array.push_back(stored_copy(value)); }
 
 any pop_front(array_type& array) {
     any removed = front(array);

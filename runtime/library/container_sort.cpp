@@ -10,14 +10,33 @@
 
 namespace tn_impl {
 namespace {
-bool comes_before(any const& comparator, any const& a, any const& b) {
-    return tn::invoke(comparator, a, b).const_val<bool>();
-}
+// The comparator's calls, one after another, in one argument vector: what
+// tn::invoke does for each call, without taking a vector for each.
+class comparator_calls {
+public:
+    explicit comparator_calls(any const& comparator) : mComparator(comparator), mCall(3) {}
+
+    // Whether a comes before b.
+    bool comes_before(any const& a, any const& b) {
+        std::vector<any>& argv = mCall.get();
+        argv.clear();
+        invoke_target const target = resolve_invoke_target(mComparator);
+        if (target.object != nullptr) argv.push_back(*target.object);
+        argv.push_back(a);
+        argv.push_back(b);
+        return target.function->call(argv).const_val<bool>();
+    }
+
+private:
+    any const& mComparator;
+    call_arguments mCall;
+};
 
 // Bottom-up merge sort. Each merge reads only the two runs it merges, so an
 // inconsistent comparator can disorder the result but never leave the range;
 // taking from the right run only when it comes strictly first keeps it stable.
 void merge_sort(std::vector<any>& items, any const& comparator) {
+    comparator_calls calls(comparator);
     std::size_t const n = items.size();
     std::vector<any> merged(n);
     for (std::size_t width = 1; width < n; width *= 2) {
@@ -26,7 +45,7 @@ void merge_sort(std::vector<any>& items, any const& comparator) {
             std::size_t const high = std::min(low + 2 * width, n);
             std::size_t left = low, right = middle, out = low;
             while (left < middle && right < high) {
-                if (comes_before(comparator, items[right], items[left]))
+                if (calls.comes_before(items[right], items[left]))
                     merged[out++] = std::move(items[right++]);
                 else
                     merged[out++] = std::move(items[left++]);

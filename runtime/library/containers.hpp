@@ -22,6 +22,18 @@ namespace hash_map_tn_ext {
 void init();
 }
 
+// The copy a container keeps of a call argument: an ordinary value of its
+// own. A value that nothing but the argument holds (a temporary) is taken
+// over instead of cloned; detaching it still makes its elements its own.
+inline any stored_copy(any const& argument) {
+    if (argument.refcount() != 1 || argument.is_rvalue()) return tn::copy(argument);
+    any stored = argument;
+    stored.make_movable();
+    stored.mark_as_rvalue(false);
+    stored.detach();
+    return stored;
+}
+
 // Stores a copy of the value under the key: an absent key gets a copy of the
 // key; under a present key the stored value takes the new content in place
 // (a raw swap), so every reference to it sees the new value. A protected or

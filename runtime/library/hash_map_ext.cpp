@@ -9,11 +9,11 @@ namespace tn_impl {
 void insert_or_assign(hash_map_type& map, any const& key, any const& value) {
     auto found = map.find(key);
     if (found == map.end()) {
-        any stored_key = tn::copy(key);
-        map.emplace(std::move(stored_key), tn::copy(value));
+        any stored_key = stored_copy(key);
+        map.emplace(std::move(stored_key), stored_copy(value));
         return;
     }
-    any replacement = tn::copy(value);
+    any replacement = stored_copy(value);
     found->second.swap(replacement, true);
 }
 
@@ -22,13 +22,13 @@ namespace {
 bool empty(hash_map_type const& map) { return map.empty(); }
 tn::numeric size(hash_map_type const& map) { return tn::numeric(static_cast<long long>(map.size())); }
 void clear(hash_map_type& map) { map.clear(); }
-void insert(hash_map_type& map, any key, any value) { insert_or_assign(map, key, value); }
-void erase(hash_map_type& map, any key) { map.erase(key); }
+void insert(hash_map_type& map, any const& key, any const& value) { insert_or_assign(map, key, value); }
+void erase(hash_map_type& map, any const& key) { map.erase(key); }
 
 // An absent key raises std::out_of_range "phmap at(): lookup non-existent key".
-any at(hash_map_type& map, any key) { return map.at(key); }
+any at(hash_map_type& map, any const& key) { return map.at(key); }
 
-bool exist(hash_map_type& map, any key) { return map.contains(key); }
+bool exist(hash_map_type& map, any const& key) { return map.contains(key); }
 
 any keys(hash_map_type const& map) {
     any result = any::make<array_type>();

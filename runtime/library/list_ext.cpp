@@ -33,9 +33,9 @@ void clear(list_type& list) {
     list.changed();
 }
 
-list_iterator insert(self list, list_iterator& position, any value) {
+list_iterator insert(self list, list_iterator& position, any const& value) {
     list_iterator::position_type const where = position.position_in(list.object);
-    any stored = tn::copy(std::move(value));
+    any stored = stored_copy(value);
     list_iterator::position_type const inserted = list.object.insert(where, std::move(stored));
     list.object.changed();
     return list_iterator(list.value, inserted);
@@ -49,13 +49,13 @@ list_iterator erase(self list, list_iterator& position) {
     return list_iterator(list.value, following);
 }
 
-void push_front(list_type& list, any value) {
-    list.push_front(tn::copy(std::move(value)));
+void push_front(list_type& list, any const& value) {
+    list.push_front(stored_copy(value));
     list.changed();
 }
 
-void push_back(list_type& list, any value) {
-    list.push_back(tn::copy(std::move(value)));
+void push_back(list_type& list, any const& value) {
+    list.push_back(stored_copy(value));
     list.changed();
 }
 

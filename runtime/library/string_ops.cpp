@@ -1,5 +1,6 @@
 #include "library/string_ops.hpp"
 
+#include <charconv>
 #include <stdexcept>
 
 #include "value/any.hpp"
@@ -28,16 +29,22 @@ std::string_view trim(std::string_view text) noexcept {
 void throw_out_of_range() { throw std::out_of_range("basic_string"); }
 
 void append_text(std::string& out, any const& value) {
-    if (value.type() == typeid(std::string))
+    if (value.holds<std::string>()) {
         out += value.const_val<std::string>();
-    else if (value.type() == typeid(char))
+    } else if (value.holds<char>()) {
         out += value.const_val<char>();
-    else
+    } else if (value.holds<tn::numeric>() && value.const_val<tn::numeric>().is_integer()) {
+        // An integer prints straight into the string, without a temporary.
+        char digits[24];
+        auto const end = std::to_chars(digits, digits + sizeof digits, value.const_val<tn::numeric>().raw_integer()).ptr;
+        out.append(digits, end);
+    } else {
         out += value.to_string();
+    }
 }
 
 std::string text_of(any const& value) {
-    if (value.type() == typeid(std::string)) return value.const_val<std::string>();
+    if (value.holds<std::string>()) return value.const_val<std::string>();
     return value.to_string();
 }
 }  // namespace tn_impl::text
