@@ -2,6 +2,7 @@
 // operator codes, array literals, comma lists, string literals, the logical
 // operators that evaluate their own operands, the choice and structured
 // binding.
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,91 @@ numeric* spare_number(any const& value) noexcept {
     if (value.refcount() != 1 || !value.is_rvalue() || value.protect_level() != 0) return nullptr;
     return const_cast<numeric*>(held<numeric>(value));
 }
+
+// An arithmetic operator: between two numbers `apply` gives the result, which
+// a spare temporary operand takes; otherwise `Operation` decides.
+template <any (runtime_type::*Operation)(any const&, any const&), typename Apply>
+any evaluate_arithmetic(runtime_type& runtime, runtime_type::iterator it, Apply apply) {
+    any const* in_lhs;
+    any const* in_rhs;
+    if (operands_in_place(runtime, it, in_lhs, in_rhs)) {
+        numeric const* a = held<numeric>(*in_lhs);
+        numeric const* b = held<numeric>(*in_rhs);
+        if (a != nullptr && b != nullptr) return temporary(any(apply(*a, *b)));
+        // Held: the operation may run a script, which may move the slots.
+        any const lhs = *in_lhs;
+        any const rhs = *in_rhs;
+        return temporary((runtime.*Operation)(lhs, rhs));
+    }
+    any lhs = read_operand(runtime, it.left());
+    any rhs = read_operand(runtime, it.right());
+    numeric const* a = held<numeric>(lhs);
+    numeric const* b = held<numeric>(rhs);
+    if (a == nullptr || b == nullptr) return temporary((runtime.*Operation)(lhs, rhs));
+    numeric const result = apply(*a, *b);
+    if (numeric* spare = spare_number(lhs)) {
+        *spare = result;
+        return lhs;
+    }
+    if (numeric* spare = spare_number(rhs)) {
+        *spare = result;
+        return rhs;
+    }
+    return temporary(any(result));
+}
+
+// A compound assignment: a number named on the left takes the result of
+// `apply` in place when the right operand is a number read in place;
+// otherwise `Operation` decides.
+template <any (runtime_type::*Operation)(any, any const&), typename Apply>
+any evaluate_compound(runtime_type& runtime, runtime_type::iterator it, Apply apply) {
+    any const* in_lhs;
+    any const* in_rhs;
+    if (operands_in_place(runtime, it, in_lhs, in_rhs)) {
+        if (numeric* target = tn_impl::assignable<numeric>(*in_lhs)) {
+            if (numeric const* number = held<numeric>(*in_rhs)) {
+                *target = apply(*target, *number);
+                return *in_lhs;
+            }
+        }
+        any const rhs = *in_rhs;
+        return (runtime.*Operation)(*in_lhs, rhs);
+    }
+    any lhs = read_operand(runtime, it.left());
+    any rhs = read_operand(runtime, it.right());
+    return (runtime.*Operation)(std::move(lhs), rhs);
+}
+
+// A comparison: two numbers read in place are compared at once; anything
+// else goes through `Test` with both operands held (equality may run a
+// script).
+template <bool (runtime_type::*Test)(any const&, any const&), typename Compare>
+bool evaluate_comparison(runtime_type& runtime, runtime_type::iterator it, Compare compare_numbers) {
+    any const* in_lhs;
+    any const* in_rhs;
+    if (operands_in_place(runtime, it, in_lhs, in_rhs)) {
+        numeric const* a = held<numeric>(*in_lhs);
+        numeric const* b = held<numeric>(*in_rhs);
+        if (a != nullptr && b != nullptr) return compare_numbers(*a, *b);
+        any const lhs = *in_lhs;
+        any const rhs = *in_rhs;
+        return (runtime.*Test)(lhs, rhs);
+    }
+    tn_impl::check_native_stack();
+    any const lhs = read_operand(runtime, it.left());
+    any const rhs = read_operand(runtime, it.right());
+    return (runtime.*Test)(lhs, rhs);
+}
+
+// The operand of ++ or -- read in place: a name, a literal value, or the
+// absent side (an empty value); null when it must be evaluated.
+any const* step_operand(runtime_type& runtime, runtime_type::iterator it) {
+    static any const absent;
+    if (!it.usable()) return nullptr;
+    token_base const* const token = it.get()->data;
+    if (token == nullptr) return &absent;
+    return readable_in_place(token) ? &read_in_place(runtime, token) : nullptr;
+}
 }  // namespace
 
 runtime_type::runtime_type(std::size_t stack_size) : storage(&fiber_stack, stack_size), current_stack(&fiber_stack) {}
@@ -56,9 +142,9 @@ any runtime_type::parse_expr(iterator it, bool no_parallel) {
     if (!it.usable()) throw internal_error("The expression tree is not available.");
     token_base* const token = it.data();
     if (token == nullptr) return {};
+    if (token->get_type() == token_types::signal) return parse_signal(it, *static_cast<token_signal const*>(token));
     tn_impl::check_native_stack();
     switch (token->get_type()) {
-        case token_types::signal: return parse_signal(it, *static_cast<token_signal const*>(token));
         case token_types::id: return storage.get_var(static_cast<token_id const*>(token)->get_id());
         case token_types::value: return static_cast<token_value const*>(token)->get_value();
         case token_types::expr: return parse_expr(static_cast<token_expr const*>(token)->get_tree().root());
@@ -84,9 +170,17 @@ void runtime_type::parse_unused(iterator it) {
     auto const& operation = *static_cast<token_signal const*>(token);
     signal_types const signal = operation.get_signal();
     if (signal == signal_types::inc || signal == signal_types::dec) {
+        bool const increment = signal == signal_types::inc;
+        // Nothing runs between the reads, so both stay where they are.
+        any const* in_lhs = step_operand(*this, it.left());
+        any const* in_rhs = in_lhs != nullptr ? step_operand(*this, it.right()) : nullptr;
+        if (in_rhs != nullptr) {
+            step_unused(*in_lhs, *in_rhs, increment);
+            return;
+        }
         any lhs = read_operand(*this, it.left());
         any rhs = read_operand(*this, it.right());
-        step_unused(lhs, rhs, signal == signal_types::inc);
+        step_unused(lhs, rhs, increment);
         return;
     }
     if (signal != signal_types::call) {
@@ -102,61 +196,42 @@ void runtime_type::parse_unused(iterator it) {
 }
 
 any runtime_type::parse_signal(iterator it, token_signal const& signal) {
+    tn_impl::check_native_stack();
     using S = signal_types;
     using binary = any (runtime_type::*)(any const&, any const&);
-    using assignment = any (runtime_type::*)(any, any const&);
     // Left operand first, then the right one.
     auto both = [this, it](binary op) {
         any lhs = read_operand(*this, it.left());
         any rhs = read_operand(*this, it.right());
         return (this->*op)(lhs, rhs);
     };
-    auto assign = [this, it](assignment op) {
-        any lhs = read_operand(*this, it.left());
-        any rhs = read_operand(*this, it.right());
-        return (this->*op)(std::move(lhs), rhs);
-    };
     auto right = [this, it] { return read_operand(*this, it.right()); };
-    // Arithmetic: between two numbers `apply` gives the result, which a spare
-    // temporary operand takes; otherwise the operation decides.
-    auto compute = [this, it](binary op, auto apply) {
-        any lhs = read_operand(*this, it.left());
-        any rhs = read_operand(*this, it.right());
-        numeric const* a = held<numeric>(lhs);
-        numeric const* b = held<numeric>(rhs);
-        if (a == nullptr || b == nullptr) return temporary((this->*op)(lhs, rhs));
-        numeric const result = apply(*a, *b);
-        if (numeric* spare = spare_number(lhs)) {
-            *spare = result;
-            return lhs;
-        }
-        if (numeric* spare = spare_number(rhs)) {
-            *spare = result;
-            return rhs;
-        }
-        return temporary(any(result));
-    };
 
     switch (signal.get_signal()) {
-        case S::add: return compute(&runtime_type::parse_add, add_numbers);
-        case S::sub: return compute(&runtime_type::parse_sub, sub_numbers);
-        case S::mul: return compute(&runtime_type::parse_mul, mul_numbers);
-        case S::div: return compute(&runtime_type::parse_div, div_numbers);
-        case S::mod: return compute(&runtime_type::parse_mod, mod_numbers);
-        case S::pow: return compute(&runtime_type::parse_pow, pow_numbers);
-        case S::add_assign: return assign(&runtime_type::parse_addasi);
-        case S::sub_assign: return assign(&runtime_type::parse_subasi);
-        case S::mul_assign: return assign(&runtime_type::parse_mulasi);
-        case S::div_assign: return assign(&runtime_type::parse_divasi);
-        case S::mod_assign: return assign(&runtime_type::parse_modasi);
-        case S::pow_assign: return assign(&runtime_type::parse_powasi);
-        case S::assign: return assign(&runtime_type::parse_asi);
-        case S::less: return temporary(both(&runtime_type::parse_und));
-        case S::greater: return temporary(both(&runtime_type::parse_abo));
-        case S::less_equal: return temporary(both(&runtime_type::parse_ueq));
-        case S::greater_equal: return temporary(both(&runtime_type::parse_aeq));
-        case S::equal: return temporary(both(&runtime_type::parse_equ));
-        case S::not_equal: return temporary(both(&runtime_type::parse_neq));
+        case S::add: return evaluate_arithmetic<&runtime_type::parse_add>(*this, it, add_numbers);
+        case S::sub: return evaluate_arithmetic<&runtime_type::parse_sub>(*this, it, sub_numbers);
+        case S::mul: return evaluate_arithmetic<&runtime_type::parse_mul>(*this, it, mul_numbers);
+        case S::div: return evaluate_arithmetic<&runtime_type::parse_div>(*this, it, div_numbers);
+        case S::mod: return evaluate_arithmetic<&runtime_type::parse_mod>(*this, it, mod_numbers);
+        case S::pow: return evaluate_arithmetic<&runtime_type::parse_pow>(*this, it, pow_numbers);
+        case S::add_assign: return evaluate_compound<&runtime_type::parse_addasi>(*this, it, add_numbers);
+        case S::sub_assign: return evaluate_compound<&runtime_type::parse_subasi>(*this, it, sub_numbers);
+        case S::mul_assign: return evaluate_compound<&runtime_type::parse_mulasi>(*this, it, mul_numbers);
+        case S::div_assign: return evaluate_compound<&runtime_type::parse_divasi>(*this, it, div_numbers);
+        case S::mod_assign: return evaluate_compound<&runtime_type::parse_modasi>(*this, it, mod_numbers);
+        case S::pow_assign: return evaluate_compound<&runtime_type::parse_powasi>(*this, it, pow_numbers);
+        case S::assign: {
+            any lhs = read_operand(*this, it.left());
+            any rhs = read_operand(*this, it.right());
+            return parse_asi(std::move(lhs), rhs);
+        }
+        case S::less: return temporary(any(evaluate_comparison<&runtime_type::test_und>(*this, it, std::less<>())));
+        case S::greater: return temporary(any(evaluate_comparison<&runtime_type::test_abo>(*this, it, std::greater<>())));
+        case S::less_equal: return temporary(any(evaluate_comparison<&runtime_type::test_ueq>(*this, it, std::less_equal<>())));
+        case S::greater_equal:
+            return temporary(any(evaluate_comparison<&runtime_type::test_aeq>(*this, it, std::greater_equal<>())));
+        case S::equal: return temporary(any(evaluate_comparison<&runtime_type::test_equ>(*this, it, std::equal_to<>())));
+        case S::not_equal: return temporary(any(evaluate_comparison<&runtime_type::test_neq>(*this, it, std::not_equal_to<>())));
         case S::pair: return temporary(both(&runtime_type::parse_pair));
         case S::inc: return both(&runtime_type::parse_inc);
         case S::dec: return both(&runtime_type::parse_dec);
@@ -255,20 +330,14 @@ bool runtime_type::evaluate_condition(iterator it, char const* refused) {
     token_base* const token = it.usable() ? it.data() : nullptr;
     if (token != nullptr && token->get_type() == token_types::signal) {
         using S = signal_types;
-        using test = bool (runtime_type::*)(any const&, any const&);
-        auto both = [this, it](test op) {
-            tn_impl::check_native_stack();
-            any lhs = read_operand(*this, it.left());
-            any rhs = read_operand(*this, it.right());
-            return (this->*op)(lhs, rhs);
-        };
         switch (static_cast<token_signal const*>(token)->get_signal()) {
-            case S::less: return both(&runtime_type::test_und);
-            case S::greater: return both(&runtime_type::test_abo);
-            case S::less_equal: return both(&runtime_type::test_ueq);
-            case S::greater_equal: return both(&runtime_type::test_aeq);
-            case S::equal: return both(&runtime_type::test_equ);
-            case S::not_equal: return both(&runtime_type::test_neq);
+            case S::less: return evaluate_comparison<&runtime_type::test_und>(*this, it, std::less<>());
+            case S::greater: return evaluate_comparison<&runtime_type::test_abo>(*this, it, std::greater<>());
+            case S::less_equal: return evaluate_comparison<&runtime_type::test_ueq>(*this, it, std::less_equal<>());
+            case S::greater_equal:
+                return evaluate_comparison<&runtime_type::test_aeq>(*this, it, std::greater_equal<>());
+            case S::equal: return evaluate_comparison<&runtime_type::test_equ>(*this, it, std::equal_to<>());
+            case S::not_equal: return evaluate_comparison<&runtime_type::test_neq>(*this, it, std::not_equal_to<>());
             case S::logic_and:
                 tn_impl::check_native_stack();
                 return parse_condition(it.left()) && parse_condition(it.right());

@@ -16,6 +16,14 @@ T const* held(any const& value) noexcept {
     return &static_cast<any::holder<T> const*>(holder)->mDat;
 }
 
+// The T of an ordinary left value that holds one, which an assignment may
+// change in place: the holder exchange it stands for would be allowed.
+template <typename T>
+T* assignable(any const& lhs) noexcept {
+    if (lhs.is_rvalue() || lhs.protect_level() != 0) return nullptr;
+    return const_cast<T*>(held<T>(lhs));
+}
+
 // The arithmetic operators between two numbers.
 namespace arithmetic {
 using tn::numeric;

@@ -14,6 +14,7 @@
 
 namespace tn {
 using tn_impl::any;
+using tn_impl::assignable;
 using tn_impl::held;
 using tn_impl::pair_type;
 using namespace tn_impl::arithmetic;
@@ -66,14 +67,6 @@ template <any (runtime_type::*Operation)(any const&, any const&)>
 any store_result(runtime_type& runtime, any lhs, any const& rhs) {
     any result = (runtime.*Operation)(lhs, rhs);
     return store(std::move(lhs), std::move(result));
-}
-
-// The T of an ordinary left value that holds one, which an assignment may
-// change in place: the holder exchange it stands for would be allowed.
-template <typename T>
-T* assignable(any const& lhs) noexcept {
-    if (lhs.is_rvalue() || lhs.protect_level() != 0) return nullptr;
-    return const_cast<T*>(held<T>(lhs));
 }
 
 // A compound assignment between two numbers writes the left number in place;

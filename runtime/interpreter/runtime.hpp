@@ -72,6 +72,8 @@ public:
     // Evaluates a condition ("E0006" unless it gives a boolean). A
     // comparison or logical operator at its top makes no boolean value.
     bool parse_condition(iterator it);
+    // Evaluates the operator node at `it`, whose token is `signal`.
+    tn_impl::any parse_signal(iterator it, token_signal const& signal);
 
     // ---- String literals ----
 
@@ -160,7 +162,6 @@ public:
     tn_impl::any parse_member_call(iterator callee, token_base* arguments, bool result_used = true);
 
 private:
-    tn_impl::any parse_signal(iterator it, token_signal const& signal);
     // A condition whose non-boolean value raises "Unsupported operator
     // operations(<refused>)." instead of "E0006".
     bool evaluate_condition(iterator it, char const* refused);
