@@ -1,39 +1,40 @@
 #include "binding/call_arguments.hpp"
 
-#include "value/allocator.hpp"
+#include <new>
+#include <utility>
 
 namespace tn_impl {
-namespace {
-// At most 64 vectors of at most 16 places are kept; larger ones go back to
-// the heap.
-constexpr std::size_t pool_size = 64;
-constexpr std::size_t kept_capacity = 16;
+constinit thread_local spare_argument_vectors spare_arguments{};
 
-struct argument_pool {
-    ~argument_pool() { closed = true; }
-    std::vector<any> vectors[pool_size];
-    std::size_t count = 0;
-    // Calls made while the thread's objects are destroyed, after the pool,
-    // use vectors of their own.
-    static thread_local inline bool closed = false;
+namespace {
+struct spare_owner {
+    ~spare_owner() {
+        spare_arguments.closed = true;
+        while (spare_arguments.count != 0) delete spare_arguments.items[--spare_arguments.count];
+    }
+    bool armed = false;
 };
 
-thread_local argument_pool pool;
+thread_local spare_owner owner;
 }  // namespace
 
-// Like the value free lists, the pool stands aside while they are bypassed:
-// a fuzz input whose leak check is off must only hold fresh blocks.
-call_arguments::call_arguments(std::size_t count) {
-    if (!argument_pool::closed && pool.count != 0 && !tn::free_lists_bypassed())
-        mArgs.swap(pool.vectors[--pool.count]);
-    mArgs.reserve(count);
-}
-
-call_arguments::~call_arguments() {
-    mArgs.clear();
-    if (argument_pool::closed || mArgs.capacity() > kept_capacity || pool.count == pool_size ||
-        tn::free_lists_bypassed())
+void call_arguments::give_back() noexcept {
+    bool const own = mArgs == &mOwn;
+    spare_argument_vectors& spare = spare_arguments;
+    if ((own && mOwn.capacity() == 0) || spare.closed || spare.count == spare_argument_vectors::limit ||
+        mArgs->capacity() > spare_argument_vectors::kept_capacity || tn::free_lists_bypassed()) {
+        if (!own) delete mArgs;
         return;
-    pool.vectors[pool.count++].swap(mArgs);
+    }
+    std::vector<any>* kept = mArgs;
+    if (own) {
+        owner.armed = true;
+        try {
+            kept = new std::vector<any>(std::move(mOwn));
+        } catch (std::bad_alloc const&) {
+            return;
+        }
+    }
+    spare.items[spare.count++] = kept;
 }
 }  // namespace tn_impl

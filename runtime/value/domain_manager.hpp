@@ -113,9 +113,10 @@ private:
 
     // A reference whose cached depth reaches a scope still in the activation
     // where it was found gives the slot at once. Otherwise the walk from the
-    // innermost domain decides, and two of its outcomes are known without
+    // innermost domain decides, and three of its outcomes are known without
     // it: the innermost scope binds the name at the reference's slot in its
-    // layout, or no scope but the bottom one can bind it and that one does.
+    // layout, or it binds nothing and the scope below it does so, or no scope
+    // but the bottom one can bind it and that one does.
     // Either way the reference records the depth the walk would have found.
     static tn_impl::any* find(domain_stack& stack, var_id const& id) {
         std::size_t const count = stack.size();
@@ -128,6 +129,13 @@ private:
         if (top.holds(id)) {
             id.mDepth = 0;
             return top.find(id);
+        }
+        if (top.size() == 0 && count >= 2) {
+            domain_type& below = stack[count - 2];
+            if (below.holds(id)) {
+                id.mDepth = 1;
+                return below.find(id);
+            }
         }
         domain_type& bottom = stack[0];
         if (!top.may_bind_here_or_below(id) && bottom.holds(id)) {
