@@ -22,16 +22,26 @@ namespace hash_map_tn_ext {
 void init();
 }
 
-// The copy a container keeps of a call argument: an ordinary value of its
-// own. A value that nothing but the argument holds (a temporary) is taken
-// over instead of cloned; detaching it still makes its elements its own.
-inline any stored_copy(any const& argument) {
-    if (argument.refcount() != 1 || argument.is_rvalue()) return tn::copy(argument);
+// Whether nothing but the call argument holds its value (a temporary that
+// is not marked movable: tn::copy takes those over itself).
+inline bool held_by_argument_alone(any const& argument) noexcept {
+    return argument.refcount() == 1 && !argument.is_rvalue();
+}
+
+// The argument's value taken over as an ordinary value of the container's
+// own; detaching it still makes its elements its own.
+inline any adopt(any const& argument) {
     any stored = argument;
     stored.make_movable();
     stored.mark_as_rvalue(false);
     stored.detach();
     return stored;
+}
+
+// The copy a container keeps of a call argument: a value that nothing but
+// the argument holds is taken over instead of cloned.
+inline any stored_copy(any const& argument) {
+    return held_by_argument_alone(argument) ? adopt(argument) : tn::copy(argument);
 }
 
 // Stores a copy of the value under the key: an absent key gets a copy of the

@@ -6,7 +6,30 @@
 #include "value/numeric.hpp"
 
 namespace tn_impl {
+namespace {
+// Whether copying the value reads nothing but the value: a number, string,
+// boolean or character, never a container that could hold the map.
+bool is_plain(any const& value) noexcept {
+    return value.holds<tn::numeric>() || value.holds<std::string>() || value.holds<bool>() || value.holds<char>();
+}
+}  // namespace
+
 void insert_or_assign(hash_map_type& map, any const& key, any const& value) {
+    if (is_plain(value)) {
+        // One lookup: the copies are made once the key is known to be absent,
+        // when the index already holds the key too.
+        bool const adopt_key = held_by_argument_alone(key);
+        auto [entry, inserted] = map.insert_with(key, [&] {
+            return std::pair<any, any>(adopt_key ? adopt(key) : tn::copy(key), stored_copy(value));
+        });
+        if (!inserted) {
+            any replacement = stored_copy(value);
+            entry->second.swap(replacement, true);
+        }
+        return;
+    }
+    // Copying any other value may read the map (a container that holds it),
+    // so it is copied before the map changes.
     auto found = map.find(key);
     if (found == map.end()) {
         any stored_key = stored_copy(key);

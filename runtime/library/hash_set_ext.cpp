@@ -11,12 +11,15 @@ bool empty(hash_set_type const& set) { return set.empty(); }
 tn::numeric size(hash_set_type const& set) { return tn::numeric(static_cast<long long>(set.size())); }
 void clear(hash_set_type& set) { set.clear(); }
 
-void insert(hash_set_type& set, any value) {
-    if (!set.contains(value)) set.insert(tn::copy(value));
+void insert(hash_set_type& set, any const& value) {
+    // The copy is made once the element is known to be absent, when the
+    // index already holds it too.
+    bool const adopt_value = held_by_argument_alone(value);
+    set.insert_with(value, [&] { return adopt_value ? adopt(value) : tn::copy(value); });
 }
 
-void erase(hash_set_type& set, any value) { set.erase(value); }
-bool exist(hash_set_type& set, any value) { return set.contains(value); }
+void erase(hash_set_type& set, any const& value) { set.erase(value); }
+bool exist(hash_set_type& set, any const& value) { return set.contains(value); }
 
 // The elements of a for which keep() holds, then those of b for which
 // take_from_b() holds.

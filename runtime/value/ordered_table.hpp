@@ -136,9 +136,10 @@ public:
         return true;
     }
 
-protected:
     // The entry under the key, made by make() and appended when the key is
-    // absent. Gives its position and whether it is new.
+    // absent, in one lookup. Gives its position and whether it is new. The
+    // new entry's key must equal the key looked up; the index then keeps the
+    // entry's own key, not the caller's. make() must not read this table.
     template <typename Make>
     std::pair<iterator, bool> insert_with(Key const& key, Make&& make) {
         auto [found, inserted] = mIndex.try_emplace(key, mSlots.size());
@@ -149,6 +150,8 @@ protected:
             mIndex.erase(found);
             throw;
         }
+        // An equal key in place of an equal key: its hash does not change.
+        const_cast<Key&>(found->first) = KeyOf()(mSlots.back().entry);
         return {at(mSlots.size() - 1), true};
     }
 
