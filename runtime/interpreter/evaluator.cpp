@@ -47,10 +47,14 @@ numeric* spare_number(any const& value) noexcept {
     return const_cast<numeric*>(held<numeric>(value));
 }
 
+// The operators below stay out of line: inlined into the evaluator's big
+// switch they would leave the name lookups they read operands with out of
+// line instead.
+
 // An arithmetic operator: between two numbers `apply` gives the result, which
 // a spare temporary operand takes; otherwise `Operation` decides.
 template <any (runtime_type::*Operation)(any const&, any const&), typename Apply>
-any evaluate_arithmetic(runtime_type& runtime, runtime_type::iterator it, Apply apply) {
+[[gnu::noinline]] any evaluate_arithmetic(runtime_type& runtime, runtime_type::iterator it, Apply apply) {
     any const* in_lhs;
     any const* in_rhs;
     if (operands_in_place(runtime, it, in_lhs, in_rhs)) {
@@ -83,14 +87,14 @@ any evaluate_arithmetic(runtime_type& runtime, runtime_type::iterator it, Apply 
 // `apply` in place when the right operand is a number read in place;
 // otherwise `Operation` decides.
 template <any (runtime_type::*Operation)(any, any const&), typename Apply>
-any evaluate_compound(runtime_type& runtime, runtime_type::iterator it, Apply apply) {
+[[gnu::noinline]] any evaluate_compound(runtime_type& runtime, runtime_type::iterator it, bool result_used, Apply apply) {
     any const* in_lhs;
     any const* in_rhs;
     if (operands_in_place(runtime, it, in_lhs, in_rhs)) {
         if (numeric* target = tn_impl::assignable<numeric>(*in_lhs)) {
             if (numeric const* number = held<numeric>(*in_rhs)) {
                 *target = apply(*target, *number);
-                return *in_lhs;
+                return result_used ? *in_lhs : any();
             }
         }
         any const rhs = *in_rhs;
@@ -101,11 +105,31 @@ any evaluate_compound(runtime_type& runtime, runtime_type::iterator it, Apply ap
     return (runtime.*Operation)(std::move(lhs), rhs);
 }
 
+// +=, -=, *=, /=, %= or ^=; the empty value when the result is not used.
+any evaluate_compound(runtime_type& runtime, runtime_type::iterator it, signal_types signal, bool result_used) {
+    using S = signal_types;
+    switch (signal) {
+        case S::add_assign: return evaluate_compound<&runtime_type::parse_addasi>(runtime, it, result_used, add_numbers);
+        case S::sub_assign: return evaluate_compound<&runtime_type::parse_subasi>(runtime, it, result_used, sub_numbers);
+        case S::mul_assign: return evaluate_compound<&runtime_type::parse_mulasi>(runtime, it, result_used, mul_numbers);
+        case S::div_assign: return evaluate_compound<&runtime_type::parse_divasi>(runtime, it, result_used, div_numbers);
+        case S::mod_assign: return evaluate_compound<&runtime_type::parse_modasi>(runtime, it, result_used, mod_numbers);
+        case S::pow_assign: return evaluate_compound<&runtime_type::parse_powasi>(runtime, it, result_used, pow_numbers);
+        default: tn_impl::throw_unrecognized();
+    }
+}
+
+bool is_compound_assignment(signal_types signal) noexcept {
+    using S = signal_types;
+    return signal == S::add_assign || signal == S::sub_assign || signal == S::mul_assign ||
+           signal == S::div_assign || signal == S::mod_assign || signal == S::pow_assign;
+}
+
 // A comparison: two numbers read in place are compared at once; anything
 // else goes through `Test` with both operands held (equality may run a
 // script).
 template <bool (runtime_type::*Test)(any const&, any const&), typename Compare>
-bool evaluate_comparison(runtime_type& runtime, runtime_type::iterator it, Compare compare_numbers) {
+[[gnu::noinline]] bool evaluate_comparison(runtime_type& runtime, runtime_type::iterator it, Compare compare_numbers) {
     any const* in_lhs;
     any const* in_rhs;
     if (operands_in_place(runtime, it, in_lhs, in_rhs)) {
@@ -122,15 +146,6 @@ bool evaluate_comparison(runtime_type& runtime, runtime_type::iterator it, Compa
     return (runtime.*Test)(lhs, rhs);
 }
 
-// The operand of ++ or -- read in place: a name, a literal value, or the
-// absent side (an empty value); null when it must be evaluated.
-any const* step_operand(runtime_type& runtime, runtime_type::iterator it) {
-    static any const absent;
-    if (!it.usable()) return nullptr;
-    token_base const* const token = it.get()->data;
-    if (token == nullptr) return &absent;
-    return readable_in_place(token) ? &read_in_place(runtime, token) : nullptr;
-}
 }  // namespace
 
 runtime_type::runtime_type(std::size_t stack_size) : storage(&fiber_stack, stack_size), current_stack(&fiber_stack) {}
@@ -171,16 +186,29 @@ void runtime_type::parse_unused(iterator it) {
     signal_types const signal = operation.get_signal();
     if (signal == signal_types::inc || signal == signal_types::dec) {
         bool const increment = signal == signal_types::inc;
-        // Nothing runs between the reads, so both stay where they are.
-        any const* in_lhs = step_operand(*this, it.left());
-        any const* in_rhs = in_lhs != nullptr ? step_operand(*this, it.right()) : nullptr;
-        if (in_rhs != nullptr) {
-            step_unused(*in_lhs, *in_rhs, increment);
-            return;
+        // A name or a literal value on one side, nothing on the other, is
+        // read in place.
+        iterator const left = it.left();
+        iterator const right = it.right();
+        if (left.usable() && right.usable()) {
+            token_base const* const before = left.get()->data;
+            token_base const* const after = right.get()->data;
+            if (before == nullptr && readable_in_place(after)) {
+                step_unused(any(), read_in_place(*this, after), increment);
+                return;
+            }
+            if (after == nullptr && readable_in_place(before)) {
+                step_unused(read_in_place(*this, before), any(), increment);
+                return;
+            }
         }
         any lhs = read_operand(*this, it.left());
         any rhs = read_operand(*this, it.right());
         step_unused(lhs, rhs, increment);
+        return;
+    }
+    if (is_compound_assignment(signal)) {
+        evaluate_compound(*this, it, signal, false);
         return;
     }
     if (signal != signal_types::call) {
@@ -214,12 +242,12 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
         case S::div: return evaluate_arithmetic<&runtime_type::parse_div>(*this, it, div_numbers);
         case S::mod: return evaluate_arithmetic<&runtime_type::parse_mod>(*this, it, mod_numbers);
         case S::pow: return evaluate_arithmetic<&runtime_type::parse_pow>(*this, it, pow_numbers);
-        case S::add_assign: return evaluate_compound<&runtime_type::parse_addasi>(*this, it, add_numbers);
-        case S::sub_assign: return evaluate_compound<&runtime_type::parse_subasi>(*this, it, sub_numbers);
-        case S::mul_assign: return evaluate_compound<&runtime_type::parse_mulasi>(*this, it, mul_numbers);
-        case S::div_assign: return evaluate_compound<&runtime_type::parse_divasi>(*this, it, div_numbers);
-        case S::mod_assign: return evaluate_compound<&runtime_type::parse_modasi>(*this, it, mod_numbers);
-        case S::pow_assign: return evaluate_compound<&runtime_type::parse_powasi>(*this, it, pow_numbers);
+        case S::add_assign:
+        case S::sub_assign:
+        case S::mul_assign:
+        case S::div_assign:
+        case S::mod_assign:
+        case S::pow_assign: return evaluate_compound(*this, it, signal.get_signal(), true);
         case S::assign: {
             any lhs = read_operand(*this, it.left());
             any rhs = read_operand(*this, it.right());
@@ -248,16 +276,16 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
             return parse_expr(evaluate_condition(it.left(), "Choice") ? branches.left() : branches.right());
         }
         case S::dot: {
-            any object = parse_expr(it.left());
+            any object = read_operand(*this, it.left());
             return parse_dot(object, it.right().data());
         }
         case S::arrow: {
-            any pointer = parse_expr(it.left());
+            any pointer = read_operand(*this, it.left());
             return parse_arrow(pointer, it.right().data());
         }
         case S::call: {
             if (is_member_access(it.left())) return parse_member_call(it.left(), it.right().data());
-            any callee = parse_expr(it.left());
+            any callee = read_operand(*this, it.left());
             return parse_fcall(callee, it.right().data());
         }
         case S::typeid_op: return temporary(parse_typeid(right()));

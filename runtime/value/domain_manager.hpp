@@ -118,7 +118,7 @@ private:
     // layout, or it binds nothing and the scope below it does so, or no scope
     // but the bottom one can bind it and that one does.
     // Either way the reference records the depth the walk would have found.
-    static tn_impl::any* find(domain_stack& stack, var_id const& id) {
+    [[gnu::always_inline]] static tn_impl::any* find(domain_stack& stack, var_id const& id) {
         std::size_t const count = stack.size();
         if (id.mDepth < count) {
             domain_type& cached = stack[count - 1 - id.mDepth];

@@ -88,6 +88,33 @@ TEST_F(evaluator, CompoundAssignment) {
     EXPECT_EQ(show("ps"), "\"q\"");
 }
 
+// A compound assignment whose value nobody reads changes the variable the
+// same way, and refuses the same operands.
+TEST_F(evaluator, CompoundAssignmentAsAStatement) {
+    define("a", "10");
+    define("s", "\"x\"");
+    define("p", "1");
+    eval("p").protect();
+    struct row {
+        char const* statement;
+        char const* outcome;
+        char const* name;
+        char const* value;
+    };
+    for (row const& r : std::initializer_list<row>{
+             {"a += 2", "empty", "a", "int 12"},
+             {"a *= 0.5", "empty", "a", "float 6"},
+             {"a -= s", "Runtime Error: Unsupported operator operations(Sub).", "a", "float 6"},
+             {"s += a", "empty", "s", "\"x6\""},
+             {"s += s", "empty", "s", "\"x6x6\""},
+             {"p += 1", refused_swap, "p", "int 1"},
+             {"1 += a", refused_swap, "a", "float 6"},
+         }) {
+        EXPECT_EQ(show_unused(r.statement), r.outcome) << r.statement;
+        EXPECT_EQ(show(r.name), r.value) << r.statement;
+    }
+}
+
 TEST_F(evaluator, LinkTargets) {
     define("b", "2");
     define("arr", "{1, 2}");
