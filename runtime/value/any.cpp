@@ -1,4 +1,5 @@
 #include "value/any.hpp"
+#include "value/numeric.hpp"
 
 #include <cxxabi.h>
 
@@ -118,6 +119,11 @@ void copy_no_return(any& value) {
     if (!value.usable()) return;
     if (value.is_rvalue()) {
         value.mark_as_rvalue(false);
+        return;
+    }
+    // A number, the commonest copy, is made directly: nothing to detach.
+    if (value.holds<tn::numeric>()) {
+        value = any(value.const_val<tn::numeric>());
         return;
     }
     value.clone();
