@@ -18,13 +18,10 @@ std::size_t call_depth() { return tn::current_process->stack.size(); }
 void print_hit(std::string const& file, std::size_t line) {
     std::cout << "\nHit breakpoint, at \"" << file << "\", line " << line;
 }
-}  // namespace
 
-void tn_debugger_step_callback(tn::statement_base* statement) {
+// A statement that may stop: stepping is on or a line has a breakpoint.
+[[gnu::noinline]] void step_at(tn::statement_base* statement) {
     using namespace tn_dbg;
-    // Most statements run with no stepping and no line breakpoint: leave
-    // before any lookup.
-    if (!running() || (!exec_by_step && !breakpoints.has_any_line())) return;
     if (!statement->has_context() || statement->get_file_path() != path) return;
     auto const located = locate(*statement);
     if (!located) return;
@@ -41,6 +38,14 @@ void tn_debugger_step_callback(tn::statement_base* statement) {
     step_into_function = false;
     while (tarnic_debugger()) {
     }
+}
+}  // namespace
+
+void tn_debugger_step_callback(tn::statement_base* statement) {
+    using namespace tn_dbg;
+    // Most statements run with no stepping and no line breakpoint: they
+    // leave here, before any lookup.
+    if (running() && (exec_by_step || breakpoints.has_any_line())) step_at(statement);
 }
 
 void tn_debugger_func_breakpoint(std::string const& name, tn_impl::any const& function) {

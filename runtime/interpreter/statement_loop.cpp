@@ -66,11 +66,13 @@ void statement_for::run_impl() {
     scope_guard outer(*context);
     runtime.parse_define_var(mHeader[0].root(), false, false);
     scope_guard inner(*context);
+    runtime_type::iterator const condition = mHeader[1].root();
+    runtime_type::iterator const increment = mHeader[2].root();
     for (;;) {
         poll_interrupt();
-        if (!read_condition(runtime, mHeader[1])) break;
+        if (!runtime.parse_condition(condition)) break;
         if (!run_pass(mBody, runtime)) break;
-        runtime.parse_unused(mHeader[2].root());
+        runtime.parse_unused(increment);
         end_pass(runtime);
     }
 }
