@@ -66,6 +66,7 @@ template <any (runtime_type::*Operation)(any const&, any const&), typename Apply
         any const rhs = *in_rhs;
         return temporary((runtime.*Operation)(lhs, rhs));
     }
+    tn_impl::check_native_stack();
     any lhs = read_operand(runtime, it.left());
     any rhs = read_operand(runtime, it.right());
     numeric const* a = held<numeric>(lhs);
@@ -100,6 +101,7 @@ template <any (runtime_type::*Operation)(any, any const&), typename Apply>
         any const rhs = *in_rhs;
         return (runtime.*Operation)(*in_lhs, rhs);
     }
+    tn_impl::check_native_stack();
     any lhs = read_operand(runtime, it.left());
     any rhs = read_operand(runtime, it.right());
     return (runtime.*Operation)(std::move(lhs), rhs);
@@ -146,6 +148,26 @@ template <bool (runtime_type::*Test)(any const&, any const&), typename Compare>
     return (runtime.*Test)(lhs, rhs);
 }
 
+// A comparison's outcome as a new boolean value.
+template <bool (runtime_type::*Test)(any const&, any const&), typename Compare>
+[[gnu::noinline]] any comparison_value(runtime_type& runtime, runtime_type::iterator it, Compare compare_numbers) {
+    return temporary(any(evaluate_comparison<Test>(runtime, it, compare_numbers)));
+}
+
+// "a.b": the member of the object.
+[[gnu::noinline]] any evaluate_dot(runtime_type& runtime, runtime_type::iterator it) {
+    tn_impl::check_native_stack();
+    any const object = read_operand(runtime, it.left());
+    return runtime.parse_dot(object, it.right().data());
+}
+
+// "f(x)" and "a.f(x)".
+[[gnu::noinline]] any evaluate_call(runtime_type& runtime, runtime_type::iterator it) {
+    tn_impl::check_native_stack();
+    if (is_member_access(it.left())) return runtime.parse_member_call(it.left(), it.right().data());
+    any const callee = read_operand(runtime, it.left());
+    return runtime.parse_fcall(callee, it.right().data());
+}
 }  // namespace
 
 runtime_type::runtime_type(std::size_t stack_size) : storage(&fiber_stack, stack_size), current_stack(&fiber_stack) {}
@@ -224,17 +246,10 @@ void runtime_type::parse_unused(iterator it) {
 }
 
 any runtime_type::parse_signal(iterator it, token_signal const& signal) {
-    tn_impl::check_native_stack();
     using S = signal_types;
-    using binary = any (runtime_type::*)(any const&, any const&);
-    // Left operand first, then the right one.
-    auto both = [this, it](binary op) {
-        any lhs = read_operand(*this, it.left());
-        any rhs = read_operand(*this, it.right());
-        return (this->*op)(lhs, rhs);
-    };
-    auto right = [this, it] { return read_operand(*this, it.right()); };
-
+    // The common operators go straight on to a helper of their own: this
+    // function holds nothing, so it needs no frame. The helpers check the
+    // native stack before they evaluate an operand that may nest.
     switch (signal.get_signal()) {
         case S::add: return evaluate_arithmetic<&runtime_type::parse_add>(*this, it, add_numbers);
         case S::sub: return evaluate_arithmetic<&runtime_type::parse_sub>(*this, it, sub_numbers);
@@ -248,18 +263,36 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
         case S::div_assign:
         case S::mod_assign:
         case S::pow_assign: return evaluate_compound(*this, it, signal.get_signal(), true);
+        case S::less: return comparison_value<&runtime_type::test_und>(*this, it, std::less<>());
+        case S::greater: return comparison_value<&runtime_type::test_abo>(*this, it, std::greater<>());
+        case S::less_equal: return comparison_value<&runtime_type::test_ueq>(*this, it, std::less_equal<>());
+        case S::greater_equal: return comparison_value<&runtime_type::test_aeq>(*this, it, std::greater_equal<>());
+        case S::equal: return comparison_value<&runtime_type::test_equ>(*this, it, std::equal_to<>());
+        case S::not_equal: return comparison_value<&runtime_type::test_neq>(*this, it, std::not_equal_to<>());
+        case S::dot: return evaluate_dot(*this, it);
+        case S::call: return evaluate_call(*this, it);
+        default: return parse_other_signal(it, signal);
+    }
+}
+
+any runtime_type::parse_other_signal(iterator it, token_signal const& signal) {
+    tn_impl::check_native_stack();
+    using S = signal_types;
+    using binary = any (runtime_type::*)(any const&, any const&);
+    // Left operand first, then the right one.
+    auto both = [this, it](binary op) {
+        any lhs = read_operand(*this, it.left());
+        any rhs = read_operand(*this, it.right());
+        return (this->*op)(lhs, rhs);
+    };
+    auto right = [this, it] { return read_operand(*this, it.right()); };
+
+    switch (signal.get_signal()) {
         case S::assign: {
             any lhs = read_operand(*this, it.left());
             any rhs = read_operand(*this, it.right());
             return parse_asi(std::move(lhs), rhs);
         }
-        case S::less: return temporary(any(evaluate_comparison<&runtime_type::test_und>(*this, it, std::less<>())));
-        case S::greater: return temporary(any(evaluate_comparison<&runtime_type::test_abo>(*this, it, std::greater<>())));
-        case S::less_equal: return temporary(any(evaluate_comparison<&runtime_type::test_ueq>(*this, it, std::less_equal<>())));
-        case S::greater_equal:
-            return temporary(any(evaluate_comparison<&runtime_type::test_aeq>(*this, it, std::greater_equal<>())));
-        case S::equal: return temporary(any(evaluate_comparison<&runtime_type::test_equ>(*this, it, std::equal_to<>())));
-        case S::not_equal: return temporary(any(evaluate_comparison<&runtime_type::test_neq>(*this, it, std::not_equal_to<>())));
         case S::pair: return temporary(both(&runtime_type::parse_pair));
         case S::inc: return both(&runtime_type::parse_inc);
         case S::dec: return both(&runtime_type::parse_dec);
@@ -275,18 +308,9 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
             iterator const branches = it.right();  // the ":" node
             return parse_expr(evaluate_condition(it.left(), "Choice") ? branches.left() : branches.right());
         }
-        case S::dot: {
-            any object = read_operand(*this, it.left());
-            return parse_dot(object, it.right().data());
-        }
         case S::arrow: {
             any pointer = read_operand(*this, it.left());
             return parse_arrow(pointer, it.right().data());
-        }
-        case S::call: {
-            if (is_member_access(it.left())) return parse_member_call(it.left(), it.right().data());
-            any callee = read_operand(*this, it.left());
-            return parse_fcall(callee, it.right().data());
         }
         case S::typeid_op: return temporary(parse_typeid(right()));
         case S::address: return temporary(parse_addr(right()));

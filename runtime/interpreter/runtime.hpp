@@ -162,6 +162,8 @@ public:
     tn_impl::any parse_member_call(iterator callee, token_base* arguments, bool result_used = true);
 
 private:
+    // The operators that parse_signal does not hand to a helper of their own.
+    tn_impl::any parse_other_signal(iterator it, token_signal const& signal);
     // A condition whose non-boolean value raises "Unsupported operator
     // operations(<refused>)." instead of "E0006".
     bool evaluate_condition(iterator it, char const* refused);

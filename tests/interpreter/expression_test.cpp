@@ -144,4 +144,62 @@ TEST_F(evaluator, DeepNestingIsAnError) {
         EXPECT_STREQ(error.what(), "Runtime Error: Stack overflow.");
     }
 }
+
+// Other operators nest as deep on either side: 1 * (1 * (1 * ...)),
+// ((1 < 1) < 1) ..., 1 += (1 += ...), - (- (- ...)); as values and as
+// conditions.
+TEST_F(evaluator, DeepNestingOfEveryKindIsAnError) {
+    using tn::signal_types;
+    // Far deeper than any thread's stack allows at a few hundred bytes a level.
+    int const depth = 250000;
+    auto* one = new tn::token_value(any(numeric(1)));
+    auto nested = [one, depth](signal_types signal, bool on_left) {
+        auto* operation = new tn::token_signal(signal);
+        expression_tree tree;
+        if (on_left) {
+            tree.emplace_root_left(tree.root(), static_cast<tn::token_base*>(one));
+            for (int i = 0; i < depth; ++i) {
+                auto root = tree.emplace_root_left(tree.root(), static_cast<tn::token_base*>(operation));
+                tree.emplace_right_left(root, static_cast<tn::token_base*>(one));
+            }
+        } else {
+            auto node = tree.emplace_root_left(tree.root(), static_cast<tn::token_base*>(operation));
+            for (int i = 0; i < depth; ++i) {
+                tree.emplace_left_left(node, static_cast<tn::token_base*>(one));
+                node = tree.emplace_right_left(node, static_cast<tn::token_base*>(operation));
+            }
+            tree.emplace_left_left(node, static_cast<tn::token_base*>(one));
+            tree.emplace_right_left(node, static_cast<tn::token_base*>(one));
+        }
+        return tree;
+    };
+    auto overflow = [](auto evaluate) {
+        try {
+            evaluate();
+            return std::string("no overflow reported");
+        } catch (tn::runtime_error const& error) {
+            return std::string(error.what());
+        }
+    };
+    // Each shape through the entries that have a path of their own for it.
+    enum entry { value = 1, unused = 2, condition = 4 };
+    struct shape {
+        signal_types signal;
+        bool on_left;
+        int entries;
+    };
+    for (shape const& nesting : std::initializer_list<shape>{{signal_types::mul, false, value},
+                                                             {signal_types::less, true, value | condition},
+                                                             {signal_types::equal, false, condition},
+                                                             {signal_types::add_assign, false, value | unused},
+                                                             {signal_types::minus, false, value}}) {
+        expression_tree const tree = nested(nesting.signal, nesting.on_left);
+        int const kind = static_cast<int>(nesting.signal);
+        char const* const expected = "Runtime Error: Stack overflow.";
+        if (nesting.entries & value) EXPECT_EQ(overflow([&] { runtime.parse_expr(tree.root()); }), expected) << kind;
+        if (nesting.entries & unused) EXPECT_EQ(overflow([&] { runtime.parse_unused(tree.root()); }), expected) << kind;
+        if (nesting.entries & condition)
+            EXPECT_EQ(overflow([&] { runtime.parse_condition(tree.root()); }), expected) << kind;
+    }
+}
 }  // namespace
