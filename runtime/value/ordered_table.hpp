@@ -5,8 +5,12 @@
 // table maps each key to its entry's place. Erasing leaves a hole that
 // iteration skips; the vector is compacted once holes outnumber entries, so
 // insert, lookup and erase stay O(1) on average. A hasher or an allocation
-// that throws leaves the table as it was.
+// that throws leaves the table as it was. The index keeps each key's hash
+// beside it, so growing the index never reads the keys again, and a lookup
+// reads a stored key only when its hash matches.
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
@@ -22,6 +26,37 @@ class insertion_table {
     struct slot {
         Entry entry;
         bool alive;
+    };
+
+    // An index entry: a key, half of its hash, and the place of its entry.
+    // Neither the place nor the key (for an equal one) changes the entry's
+    // hash or equality, so both may change in place.
+    struct index_entry {
+        mutable Key key;
+        std::uint32_t hash;
+        mutable std::uint32_t place;
+    };
+    // A key looked up, with its hash.
+    struct probe {
+        Key const& key;
+        std::uint32_t hash;
+    };
+    static probe probe_of(Key const& key) {
+        std::uint64_t const full = phmap::Hash<Key>()(key);
+        return {key, static_cast<std::uint32_t>(full ^ (full >> 32))};
+    }
+    // The table's hash, spread from the kept half over all 64 bits.
+    struct index_hash {
+        using is_transparent = void;
+        static std::size_t spread(std::uint32_t hash) noexcept { return hash * std::uint64_t{0x9E3779B97F4A7C15}; }
+        std::size_t operator()(index_entry const& e) const noexcept { return spread(e.hash); }
+        std::size_t operator()(probe const& p) const noexcept { return spread(p.hash); }
+    };
+    struct index_equal {
+        using is_transparent = void;
+        bool operator()(index_entry const& a, index_entry const& b) const { return a.hash == b.hash && a.key == b.key; }
+        bool operator()(index_entry const& a, probe const& b) const { return a.hash == b.hash && a.key == b.key; }
+        bool operator()(probe const& a, index_entry const& b) const { return a.hash == b.hash && a.key == b.key; }
     };
 
 public:
@@ -94,21 +129,21 @@ public:
     }
 
     iterator find(Key const& key) {
-        auto found = mIndex.find(key);
-        return found == mIndex.end() ? end() : at(found->second);
+        auto found = mIndex.find(probe_of(key));
+        return found == mIndex.end() ? end() : at(found->place);
     }
     const_iterator find(Key const& key) const {
-        auto found = mIndex.find(key);
-        return found == mIndex.end() ? end() : at(found->second);
+        auto found = mIndex.find(probe_of(key));
+        return found == mIndex.end() ? end() : at(found->place);
     }
-    bool contains(Key const& key) const { return mIndex.contains(key); }
-    size_type count(Key const& key) const { return mIndex.count(key); }
+    bool contains(Key const& key) const { return mIndex.contains(probe_of(key)); }
+    size_type count(Key const& key) const { return mIndex.count(probe_of(key)); }
 
     // Removes the key's entry; the others keep their order.
     size_type erase(Key const& key) {
-        auto found = mIndex.find(key);
+        auto found = mIndex.find(probe_of(key));
         if (found == mIndex.end()) return 0;
-        size_type const place = found->second;
+        size_type const place = found->place;
         mIndex.erase(found);
         make_hole(place);
         return 1;
@@ -121,7 +156,7 @@ public:
         // The key of the next entry finds it again if compacting moves it.
         Key const next_key = following != end() ? KeyOf()(*following) : Key();
         bool const has_next = following != end();
-        mIndex.erase(KeyOf()(position.mAt->entry));
+        mIndex.erase(probe_of(KeyOf()(position.mAt->entry)));
         if (make_hole(place)) return has_next ? find(next_key) : end();
         return has_next ? at(place + 1) : end();
     }
@@ -142,8 +177,14 @@ public:
     // entry's own key, not the caller's. make() must not read this table.
     template <typename Make>
     std::pair<iterator, bool> insert_with(Key const& key, Make&& make) {
-        auto [found, inserted] = mIndex.try_emplace(key, mSlots.size());
-        if (!inserted) return {at(found->second), false};
+        if (mSlots.size() >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("insertion_table");
+        probe const looked_up = probe_of(key);
+        bool inserted = false;
+        auto found = mIndex.lazy_emplace(looked_up, [&](auto const& construct) {
+            construct(index_entry{key, looked_up.hash, static_cast<std::uint32_t>(mSlots.size())});
+            inserted = true;
+        });
+        if (!inserted) return {at(found->place), false};
         try {
             mSlots.push_back(slot{make(), true});
         } catch (...) {
@@ -151,7 +192,7 @@ public:
             throw;
         }
         // An equal key in place of an equal key: its hash does not change.
-        const_cast<Key&>(found->first) = KeyOf()(mSlots.back().entry);
+        found->key = KeyOf()(mSlots.back().entry);
         return {at(mSlots.size() - 1), true};
     }
 
@@ -190,11 +231,11 @@ private:
         mSlots.swap(kept);
         mHoles = 0;
         for (size_type place = 0; place < mSlots.size(); ++place)
-            mIndex.find(KeyOf()(mSlots[place].entry))->second = place;
+            mIndex.find(probe_of(KeyOf()(mSlots[place].entry)))->place = static_cast<std::uint32_t>(place);
     }
 
     std::vector<slot> mSlots;
-    phmap::flat_hash_map<Key, size_type> mIndex;
+    phmap::flat_hash_set<index_entry, index_hash, index_equal> mIndex;
     size_type mHoles = 0;
 };
 
