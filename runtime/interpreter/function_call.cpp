@@ -11,6 +11,7 @@
 
 #include "interpreter/function.hpp"
 #include "interpreter/function_guard.hpp"
+#include "interpreter/operand.hpp"
 #include "interpreter/statement_jump.hpp"
 #include "interpreter/statement_runner.hpp"
 #include "value/error.hpp"
@@ -94,7 +95,7 @@ any run_body(runtime_type& runtime, statement_list const& body, bool result_used
 any evaluate_lambda(runtime_type& runtime, statement_list const& body) {
     auto const* statement = static_cast<statement_return const*>(body.front());
     try {
-        return runtime.parse_expr(statement->get_tree().root(), false);
+        return read_operand(runtime, statement->get_tree().root());
     } catch (...) {
         rethrow_located(*statement);
     }

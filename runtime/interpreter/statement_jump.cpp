@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "interpreter/operand.hpp"
 #include "interpreter/statement_dump.hpp"
 #include "interpreter/statement_runner.hpp"
 #include "value/error.hpp"
@@ -25,7 +26,7 @@ void statement_return::run_impl() {
     debugger_step();
     if (current_process->stack.empty()) throw runtime_error("Return outside function.");
     runtime_type& runtime = instance();
-    tn_impl::any value = runtime.parse_expr(mTree.root(), false);
+    tn_impl::any value = read_operand(runtime, mTree.root());
     // Read again: the evaluation may have run code that swapped the process.
     current_process->stack.top() = std::move(value);
     runtime.return_flag = true;
