@@ -168,6 +168,29 @@ template <bool (runtime_type::*Test)(any const&, any const&), typename Compare>
     any const callee = read_operand(runtime, it.left());
     return runtime.parse_fcall(callee, it.right().data());
 }
+// "a && b" (`all`) or "a || b" as a condition: the right side is read only
+// when the left one does not decide.
+[[gnu::noinline]] bool both_conditions(runtime_type& runtime, runtime_type::iterator it, bool all) {
+    tn_impl::check_native_stack();
+    if (runtime.parse_condition(it.left()) != all) return !all;
+    return runtime.parse_condition(it.right());
+}
+
+// "!a" as a condition.
+[[gnu::noinline]] bool negated_condition(runtime_type& runtime, runtime_type::iterator it) {
+    tn_impl::check_native_stack();
+    return !runtime.evaluate_condition(it.right(), "Not");
+}
+
+// A condition read from the value of its tree: a boolean, else "E0006", or
+// "Unsupported operator operations(<refused>)." when `refused` names one.
+[[gnu::noinline]] bool condition_value(runtime_type& runtime, runtime_type::iterator it, char const* refused) {
+    any const value = runtime.parse_expr(it);
+    if (refused == nullptr) return value.const_val<bool>();
+    bool const* flag = held<bool>(value);
+    if (flag == nullptr) tn_impl::throw_unsupported(refused);
+    return *flag;
+}
 }  // namespace
 
 runtime_type::runtime_type(std::size_t stack_size) : storage(&fiber_stack, stack_size), current_stack(&fiber_stack) {}
@@ -379,7 +402,8 @@ any runtime_type::parse_or(iterator lhs, iterator rhs) {
 bool runtime_type::parse_condition(iterator it) { return evaluate_condition(it, nullptr); }
 
 bool runtime_type::evaluate_condition(iterator it, char const* refused) {
-    token_base* const token = it.usable() ? it.data() : nullptr;
+    // Like parse_signal, this holds nothing: each case goes on to a helper.
+    token_base const* const token = operand_token(it);
     if (token != nullptr && token->get_type() == token_types::signal) {
         using S = signal_types;
         switch (static_cast<token_signal const*>(token)->get_signal()) {
@@ -390,23 +414,13 @@ bool runtime_type::evaluate_condition(iterator it, char const* refused) {
                 return evaluate_comparison<&runtime_type::test_aeq>(*this, it, std::greater_equal<>());
             case S::equal: return evaluate_comparison<&runtime_type::test_equ>(*this, it, std::equal_to<>());
             case S::not_equal: return evaluate_comparison<&runtime_type::test_neq>(*this, it, std::not_equal_to<>());
-            case S::logic_and:
-                tn_impl::check_native_stack();
-                return parse_condition(it.left()) && parse_condition(it.right());
-            case S::logic_or:
-                tn_impl::check_native_stack();
-                return parse_condition(it.left()) || parse_condition(it.right());
-            case S::logic_not:
-                tn_impl::check_native_stack();
-                return !evaluate_condition(it.right(), "Not");
+            case S::logic_and: return both_conditions(*this, it, true);
+            case S::logic_or: return both_conditions(*this, it, false);
+            case S::logic_not: return negated_condition(*this, it);
             default: break;
         }
     }
-    any const value = parse_expr(it);
-    if (refused == nullptr) return value.const_val<bool>();
-    bool const* flag = held<bool>(value);
-    if (flag == nullptr) tn_impl::throw_unsupported(refused);
-    return *flag;
+    return condition_value(*this, it, refused);
 }
 
 any runtime_type::parse_bind(token_base* list, any const& rhs) {

@@ -72,6 +72,9 @@ public:
     // Evaluates a condition ("E0006" unless it gives a boolean). A
     // comparison or logical operator at its top makes no boolean value.
     bool parse_condition(iterator it);
+    // A condition whose non-boolean value raises "Unsupported operator
+    // operations(<refused>)." instead of "E0006".
+    bool evaluate_condition(iterator it, char const* refused);
     // Evaluates the operator node at `it`, whose token is `signal`.
     tn_impl::any parse_signal(iterator it, token_signal const& signal);
 
@@ -164,9 +167,6 @@ public:
 private:
     // The operators that parse_signal does not hand to a helper of their own.
     tn_impl::any parse_other_signal(iterator it, token_signal const& signal);
-    // A condition whose non-boolean value raises "Unsupported operator
-    // operations(<refused>)." instead of "E0006".
-    bool evaluate_condition(iterator it, char const* refused);
     tn_impl::any parse_array(token_array const& array);
     tn_impl::any parse_parallel(token_parallel const& list, bool no_parallel);
     void bind_list(token_parallel const& list, tn_impl::any const& rhs);
