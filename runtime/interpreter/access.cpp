@@ -31,9 +31,8 @@ any& type_t::get_var(var_id const& id) const {
 }
 
 any& structure::get_var(var_id const& id) {
-    if (!mMembers->exist(id))
-        throw runtime_error("Struct \"" + mName + "\" have no member called \"" + id.get_id() + "\".");
-    return mMembers->get_var_no_check(id);
+    if (any* slot = mMembers->find(id)) return *slot;
+    throw runtime_error("Struct \"" + mName + "\" have no member called \"" + id.get_id() + "\".");
 }
 
 namespace {
@@ -214,9 +213,8 @@ void runtime_type::push_arguments(std::vector<any>& argv, token_base* arguments)
             any const source = parse_expr(expansion->get_tree().root());
             for (any const& element : source.const_val<array_type>()) argv.push_back(lvalue(element));
         } else {
-            any value = read_operand(*this, tree.root());
-            value.mark_as_rvalue(false);
-            argv.push_back(std::move(value));
+            argv.push_back(read_operand(*this, tree.root()));
+            argv.back().mark_as_rvalue(false);
         }
     }
 }

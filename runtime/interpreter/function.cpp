@@ -9,18 +9,22 @@
 #include "value/error.hpp"
 
 namespace tn {
-function::code_type::code_type(std::vector<std::string> names, statement_list statements, std::string display_name)
-    : parameters(std::move(names)), body(std::move(statements)), display_name(std::move(display_name)) {
+function::code_type::code_type(std::shared_ptr<context_type> context, std::vector<std::string> names,
+                               statement_list statements, std::string display_name)
+    : context(std::move(context)),
+      parameters(std::move(names)),
+      body(std::move(statements)),
+      display_name(std::move(display_name)) {
     parameter_ids.reserve(parameters.size());
     for (std::string const& name : parameters) parameter_ids.emplace_back(name);
 }
 
 function::function(std::shared_ptr<context_type> context, std::vector<std::string> parameters, statement_list body,
                    bool variadic, bool self, strategy_type strategy, std::string display_name)
-    : mContext(std::move(context)),
-      mIsVariadic(variadic),
+    : mIsVariadic(variadic),
       mHasSelf(self),
-      mCode(std::make_shared<code_type const>(std::move(parameters), std::move(body), std::move(display_name))),
+      mCode(std::make_shared<code_type const>(std::move(context), std::move(parameters), std::move(body),
+                                              std::move(display_name))),
       mStrategy(strategy) {}
 
 function function::defined(std::shared_ptr<context_type> context, std::vector<std::string> parameters,
@@ -61,7 +65,7 @@ void function::add_reserve_var(std::string const& name, bool is_member) {
     if (mIsVariadic) {
 #ifdef TN_DEBUGGER_HOOKS
         std::string renamed = member_display_name(mCode->display_name, name, true, mCode->parameters.size());
-        mCode = std::make_shared<code_type const>(mCode->parameters, mCode->body, std::move(renamed));
+        mCode = std::make_shared<code_type const>(mCode->context, mCode->parameters, mCode->body, std::move(renamed));
 #endif
         mIsMember = is_member;
         return;
@@ -78,7 +82,7 @@ void function::add_reserve_var(std::string const& name, bool is_member) {
 #else
     std::string renamed;
 #endif
-    mCode = std::make_shared<code_type const>(std::move(parameters), mCode->body, std::move(renamed));
+    mCode = std::make_shared<code_type const>(mCode->context, std::move(parameters), mCode->body, std::move(renamed));
     mIsMember = is_member;
 }
 

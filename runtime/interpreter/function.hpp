@@ -4,10 +4,11 @@
 // copy of it as its function object; calling the callable runs the call
 // strategy chosen when the function was built.
 //
-// The parameter names and the body never change after the function is
-// built, so copies share them. A call holds that shared code (and the
-// context) for as long as it runs: a body that reassigns the variable it was
-// called through destroys the callable's copy, not the code being run.
+// The context, the parameter names and the body never change after the
+// function is built, so copies share them. A call holds that shared code
+// (and with it the context) for as long as it runs: a body that reassigns the
+// variable it was called through destroys the callable's copy, not the code
+// being run.
 //
 // The breakpoint flag, the declaring statement and the code's display name
 // serve the debugger build; they are declared in both runtime variants so that the
@@ -33,8 +34,10 @@ public:
     // and the body's statements; a lambda's body is one return statement
     // whose tree is the lambda's expression.
     struct code_type {
-        code_type(std::vector<std::string> names, statement_list statements, std::string display_name);
+        code_type(std::shared_ptr<context_type> context, std::vector<std::string> names, statement_list statements,
+                  std::string display_name);
 
+        std::shared_ptr<context_type> context;
         std::vector<std::string> parameters;
         statement_list body;
         // The parameters as references, whose hashes a call reuses.
@@ -71,7 +74,7 @@ public:
     static tn_impl::any call_rl(function const* fn, std::vector<tn_impl::any>& args, bool result_used);
     static tn_impl::any call_el(function const* fn, std::vector<tn_impl::any>& args, bool result_used);
 
-    std::shared_ptr<context_type> const& get_context() const noexcept { return mContext; }
+    std::shared_ptr<context_type> const& get_context() const noexcept { return mCode->context; }
     std::vector<std::string> const& parameters() const noexcept { return mCode->parameters; }
     statement_list const& body() const noexcept { return mCode->body; }
     bool is_member() const noexcept { return mIsMember; }
@@ -87,8 +90,6 @@ public:
 private:
     function(std::shared_ptr<context_type> context, std::vector<std::string> parameters, statement_list body,
              bool variadic, bool self, strategy_type strategy, std::string display_name);
-
-    std::shared_ptr<context_type> mContext;
 
 public:
     // Set and cleared only by the debugger; copied with the function.

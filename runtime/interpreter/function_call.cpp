@@ -60,6 +60,10 @@ private:
     fcall_guard mGuard;
 };
 
+void bind_parameters(domain_type& scope, std::vector<var_id> const& names, std::vector<any> const& args) {
+    for (std::size_t i = 0; i < names.size(); ++i) scope.add_var(names[i], args[i]);
+}
+
 // Lambdas take the guard only in the debugger build.
 #ifdef TN_DEBUGGER_HOOKS
 using lambda_guard = call_guard;
@@ -68,10 +72,6 @@ struct lambda_guard {
     explicit lambda_guard(function const&) noexcept {}
 };
 #endif
-
-void bind_parameters(domain_type& scope, std::vector<var_id> const& names, std::vector<any>& args) {
-    for (std::size_t i = 0; i < names.size(); ++i) scope.add_var(names[i], args[i]);
-}
 
 // Runs the body until a return statement sets the flag, which is consumed;
 // the result is the value that statement put in the call's return slot,
@@ -105,10 +105,10 @@ any evaluate_lambda(runtime_type& runtime, statement_list const& body) {
 any function::call_rr(function const* fn, std::vector<any>& args, bool result_used) {
     enter_call();
     code_ptr const code = fn->mCode;
-    std::shared_ptr<context_type> const context = fn->mContext;
+    context_type const& context = *code->context;
     if (args.size() != code->parameters.size()) throw_wrong_count(code->parameters.size(), args.size());
-    instance_type& instance = *context->instance;
-    scope_guard scope(*context);
+    instance_type& instance = *context.instance;
+    scope_guard scope(context);
     call_guard guard(*fn);
     bind_parameters(instance.storage.current_domain(), code->parameter_ids, args);
     return run_body(instance, code->body, result_used);
@@ -117,14 +117,14 @@ any function::call_rr(function const* fn, std::vector<any>& args, bool result_us
 any function::call_vv(function const* fn, std::vector<any>& args, bool result_used) {
     enter_call();
     code_ptr const code = fn->mCode;
-    std::shared_ptr<context_type> const context = fn->mContext;
+    context_type const& context = *code->context;
     // A member function binds its object to "this", a lambda that names
     // "self" itself to "self": both arrive first.
     var_id const* const reserved = fn->mIsMember ? &this_name : fn->mHasSelf ? &self_name : nullptr;
     if (reserved != nullptr && args.empty())
         throw runtime_error("Wrong size of arguments. Expected at least 1, provided 0");
-    instance_type& instance = *context->instance;
-    scope_guard scope(*context);
+    instance_type& instance = *context.instance;
+    scope_guard scope(context);
     call_guard guard(*fn);
     domain_type& domain = instance.storage.current_domain();
     std::size_t first = 0;
@@ -142,10 +142,10 @@ any function::call_vv(function const* fn, std::vector<any>& args, bool result_us
 any function::call_rl(function const* fn, std::vector<any>& args, bool) {
     enter_call();
     code_ptr const code = fn->mCode;
-    std::shared_ptr<context_type> const context = fn->mContext;
+    context_type const& context = *code->context;
     if (args.size() != code->parameters.size()) throw_wrong_count(code->parameters.size(), args.size());
-    instance_type& instance = *context->instance;
-    scope_guard scope(*context);
+    instance_type& instance = *context.instance;
+    scope_guard scope(context);
     lambda_guard guard(*fn);
     bind_parameters(instance.storage.current_domain(), code->parameter_ids, args);
     return evaluate_lambda(instance, code->body);
@@ -156,8 +156,8 @@ any function::call_el(function const* fn, std::vector<any>& args, bool) {
     if (!args.empty())
         throw runtime_error("Wrong size of arguments. Expected none, provided " + std::to_string(args.size()));
     code_ptr const code = fn->mCode;
-    std::shared_ptr<context_type> const context = fn->mContext;
+    context_type const& context = *code->context;
     lambda_guard guard(*fn);
-    return evaluate_lambda(*context->instance, code->body);
+    return evaluate_lambda(*context.instance, code->body);
 }
 }  // namespace tn

@@ -178,35 +178,20 @@ domain_type& domain_type::add_var(std::string const& name, tn_impl::any const& v
     return *this;
 }
 
-// Binding the parameters of every call comes here: the commonest case, the
-// layout's next name with room for its value, stays free of calls so that it
-// needs no saved registers; everything else is out of line.
-domain_type& domain_type::add_var(var_id const& id, tn_impl::any const& value) {
-    std::size_t const bound = mSlots.size();
-    if (id.mSlot == bound && bound < mIndex.size() && bound < mSlots.capacity() &&
-        mLayouts[bound + 1] == id.mIdentity) [[likely]] {
-        if (bound == mSlots.capacity()) __builtin_unreachable();
-        mSlots.push_back(value);
-        id.mActivation = mActivation;
-        return *this;
+// Binding other than at the layout's next slot with room for the value.
+domain_type& domain_type::bind_other(var_id const& id, tn_impl::any const& value) {
+    std::size_t const count = mSlots.size();
+    if (id.mSlot < mIndex.size() && mLayouts[id.mSlot + 1] == id.mIdentity && id.mSlot <= count) {
+        // The layout gave this name the slot: no hashing.
+        if (id.mSlot == count)
+            mSlots.push_back(value);
+        else
+            mSlots[id.mSlot] = value;
+    } else {
+        cache(id, bind(id.mName, id.mHash, value));
     }
-    auto const bind_other = [](domain_type& domain, var_id const& name,
-                               tn_impl::any const& added) __attribute__((noinline)) -> domain_type& {
-        std::size_t const count = domain.mSlots.size();
-        if (name.mSlot < domain.mIndex.size() && domain.mLayouts[name.mSlot + 1] == name.mIdentity &&
-            name.mSlot <= count) {
-            // The layout gave this name the slot: no hashing.
-            if (name.mSlot == count)
-                domain.mSlots.push_back(added);
-            else
-                domain.mSlots[name.mSlot] = added;
-        } else {
-            domain.cache(name, domain.bind(name.mName, name.mHash, added));
-        }
-        name.mActivation = domain.mActivation;
-        return domain;
-    };
-    return bind_other(*this, id, value);
+    id.mActivation = mActivation;
+    return *this;
 }
 
 bool domain_type::add_var_optimal(std::string const& name, tn_impl::any const& value, bool override) {

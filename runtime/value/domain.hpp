@@ -79,7 +79,19 @@ public:
     // Binds the name: a new name gets a new slot, an existing one is rebound.
     domain_type& add_var(std::string const& name, tn_impl::any const& value);
     // As above; the id then caches this storage and the slot (depth unchanged).
-    domain_type& add_var(var_id const& id, tn_impl::any const& value);
+    // Binding the parameters of every call comes here: the commonest case,
+    // the layout's next name with room for its value, is inline.
+    domain_type& add_var(var_id const& id, tn_impl::any const& value) {
+        std::size_t const bound = mSlots.size();
+        if (id.mSlot == bound && bound < mIndex.size() && bound < mSlots.capacity() &&
+            mLayouts[bound + 1] == id.mIdentity) [[likely]] {
+            if (bound == mSlots.capacity()) __builtin_unreachable();
+            mSlots.push_back(value);
+            id.mActivation = mActivation;
+            return *this;
+        }
+        return bind_other(id, value);
+    }
     // A definition: refuses (false) to rebind an existing name unless the
     // storage is being re-entered by a loop or the caller overrides.
     bool add_var_optimal(std::string const& name, tn_impl::any const& value, bool override);
@@ -165,6 +177,7 @@ private:
         id.mIdentity = mLayouts[slot + 1];
     }
     std::size_t bind(std::string const& name, std::size_t hash, tn_impl::any const& value);
+    domain_type& bind_other(var_id const& id, tn_impl::any const& value);
 
     void resolve(var_id const& id);
     bool locate(var_id const& id) const noexcept;
