@@ -28,7 +28,11 @@ bool translated(Action&& action) {
 
 any tni::operator()(std::vector<any>& args) const {
     any result;
-    if (translated([&] { result = tn::try_move(mHolder->call(args)); })) return result;
+    if (translated([&] { result = mHolder->call(args); })) {
+        // The only handle: the result may be taken over by the next copy.
+        if (result.refcount() == 1) result.make_movable();
+        return result;
+    }
     return make_null_result();
 }
 

@@ -20,11 +20,17 @@ public:
     bool comes_before(any const& a, any const& b) {
         std::vector<any>& argv = mCall.get();
         argv.clear();
-        invoke_target const target = resolve_invoke_target(mComparator);
-        if (target.object != nullptr) argv.push_back(*target.object);
+        tn::callable const* function;
+        if (mComparator.holds<tn::callable>()) {
+            function = &mComparator.const_val<tn::callable>();
+        } else {
+            invoke_target const target = resolve_invoke_target(mComparator);
+            if (target.object != nullptr) argv.push_back(*target.object);
+            function = target.function;
+        }
         argv.push_back(a);
         argv.push_back(b);
-        return target.function->call(argv).const_val<bool>();
+        return function->call(argv).const_val<bool>();
     }
 
 private:
