@@ -31,10 +31,10 @@ numeric::int_type saturating_integer(numeric const& value) noexcept {
     return static_cast<numeric::int_type>(f);
 }
 
-numeric::int_type numeric::to_integer() const { return mIsInt ? int_value() : float_to_integer(float_value()); }
+numeric::int_type numeric::to_integer() const { return is_integer() ? int_value() : float_to_integer(float_value()); }
 
 std::string numeric::to_string() const {
-    if (mIsInt) return std::to_string(int_value());
+    if (is_integer()) return std::to_string(int_value());
     std::stringstream stream;
     stream.precision(current_process->output_precision);
     stream << float_value();
@@ -63,13 +63,13 @@ static std::size_t float_bits_hash(numeric::float_type value) noexcept {
 }
 
 std::size_t numeric::hash() const noexcept {
-    if (mIsInt) return static_cast<std::size_t>(int_value());
+    if (is_integer()) return static_cast<std::size_t>(int_value());
     if (float_value() == 0) return 0;
     return float_bits_hash(float_value());
 }
 
 numeric operator/(numeric const& a, numeric const& b) noexcept {
-    if (a.mIsInt && b.mIsInt) {
+    if (a.is_integer() && b.is_integer()) {
         numeric::int_type const x = a.int_value(), y = b.int_value();
         if (y != 0 && !(y == -1 && x == INT64_MIN) && x % y == 0) return numeric(x / y);
     }
@@ -81,7 +81,7 @@ numeric operator%(numeric const& a, numeric const& b) noexcept { return numeric(
 numeric pow(numeric const& a, numeric const& b) noexcept { return numeric(std::pow(a.as_float(), b.as_float())); }
 
 numeric numeric::operator-() const noexcept {
-    if (mIsInt) return numeric(static_cast<int_type>(uint_type(0) - uint_type(int_value())));
+    if (is_integer()) return numeric(static_cast<int_type>(uint_type(0) - uint_type(int_value())));
     return numeric(-float_value());
 }
 }  // namespace tn

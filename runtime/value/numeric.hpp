@@ -13,22 +13,22 @@ public:
     using int_type = long long;
     using float_type = long double;
 
-    constexpr numeric() noexcept : mBytes{}, mIsInt(true) {}
+    constexpr numeric() noexcept : mBytes{} { mBytes[flag_at] = 1; }
     template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
-    numeric(T value) noexcept : mIsInt(true) {
+    numeric(T value) noexcept {
         set_int(static_cast<int_type>(value));
     }
     template <typename T, std::enable_if_t<std::is_floating_point_v<T>, int> = 0>
-    numeric(T value) noexcept : mIsInt(false) {
+    numeric(T value) noexcept {
         set_float(static_cast<float_type>(value));
     }
 
-    bool is_integer() const noexcept { return mIsInt; }
-    bool is_float() const noexcept { return !mIsInt; }
+    bool is_integer() const noexcept { return mBytes[flag_at] != 0; }
+    bool is_float() const noexcept { return mBytes[flag_at] == 0; }
     // The integer as stored; only meaningful when is_integer().
     int_type raw_integer() const noexcept { return int_value(); }
     // The value as a floating number, converting an integer.
-    float_type as_float() const noexcept { return mIsInt ? static_cast<float_type>(int_value()) : float_value(); }
+    float_type as_float() const noexcept { return is_integer() ? static_cast<float_type>(int_value()) : float_value(); }
 
     // The value as an integer: integers as they are, floating values truncated
     // toward zero. NaN, infinities and values outside the 64-bit range have no
@@ -43,15 +43,15 @@ public:
 
     // Integers wrap; the commonest operators are inline.
     friend numeric operator+(numeric const& a, numeric const& b) noexcept {
-        if (a.mIsInt && b.mIsInt) return numeric(static_cast<int_type>(wrap(a.int_value()) + wrap(b.int_value())));
+        if (a.is_integer() && b.is_integer()) return numeric(static_cast<int_type>(wrap(a.int_value()) + wrap(b.int_value())));
         return numeric(a.as_float() + b.as_float());
     }
     friend numeric operator-(numeric const& a, numeric const& b) noexcept {
-        if (a.mIsInt && b.mIsInt) return numeric(static_cast<int_type>(wrap(a.int_value()) - wrap(b.int_value())));
+        if (a.is_integer() && b.is_integer()) return numeric(static_cast<int_type>(wrap(a.int_value()) - wrap(b.int_value())));
         return numeric(a.as_float() - b.as_float());
     }
     friend numeric operator*(numeric const& a, numeric const& b) noexcept {
-        if (a.mIsInt && b.mIsInt) return numeric(static_cast<int_type>(wrap(a.int_value()) * wrap(b.int_value())));
+        if (a.is_integer() && b.is_integer()) return numeric(static_cast<int_type>(wrap(a.int_value()) * wrap(b.int_value())));
         return numeric(a.as_float() * b.as_float());
     }
     // Two integers give an integer only when the division is exact; a zero
@@ -64,17 +64,17 @@ public:
     friend numeric pow(numeric const& a, numeric const& b) noexcept;
 
     friend bool operator==(numeric const& a, numeric const& b) noexcept {
-        if (a.mIsInt && b.mIsInt) return a.int_value() == b.int_value();
+        if (a.is_integer() && b.is_integer()) return a.int_value() == b.int_value();
         return a.as_float() == b.as_float();
     }
     friend bool operator!=(numeric const& a, numeric const& b) noexcept { return !(a == b); }
     friend bool operator<(numeric const& a, numeric const& b) noexcept {
-        if (a.mIsInt && b.mIsInt) return a.int_value() < b.int_value();
+        if (a.is_integer() && b.is_integer()) return a.int_value() < b.int_value();
         return a.as_float() < b.as_float();
     }
     friend bool operator>(numeric const& a, numeric const& b) noexcept { return b < a; }
     friend bool operator<=(numeric const& a, numeric const& b) noexcept {
-        if (a.mIsInt && b.mIsInt) return a.int_value() <= b.int_value();
+        if (a.is_integer() && b.is_integer()) return a.int_value() <= b.int_value();
         return a.as_float() <= b.as_float();
     }
     friend bool operator>=(numeric const& a, numeric const& b) noexcept { return b <= a; }
@@ -96,13 +96,30 @@ private:
         std::memcpy(&value, mBytes, float_bytes);
         return value;
     }
-    void set_int(int_type value) noexcept { std::memcpy(mBytes, &value, sizeof value); }
-    void set_float(float_type value) noexcept { std::memcpy(mBytes, &value, float_bytes); }
+    // Each writes the whole number: the first eight bytes, then the rest in
+    // one move.
+    void set_int(int_type value) noexcept {
+        unsigned char rest[size - sizeof value] = {};
+        rest[flag_at - sizeof value] = 1;
+        std::memcpy(mBytes, &value, sizeof value);
+        std::memcpy(mBytes + sizeof value, rest, sizeof rest);
+    }
+    void set_float(float_type value) noexcept {
+        unsigned char rest[size - sizeof(int_type)] = {};
+        std::memcpy(rest, reinterpret_cast<unsigned char const*>(&value) + sizeof(int_type),
+                    float_bytes - sizeof(int_type));
+        std::memcpy(mBytes, &value, sizeof(int_type));
+        std::memcpy(mBytes + sizeof(int_type), rest, sizeof rest);
+    }
 
-    // The integer or the floating value, unaligned: a number takes 11 bytes
-    // and packs tightly into the holder of a script value.
-    unsigned char mBytes[float_bytes];
-    bool mIsInt;
+    // The integer or the floating value, unaligned, then the integer flag: a
+    // number takes 12 bytes and packs tightly into the holder of a script
+    // value. The last byte is unused. Written and copied as 8 and 4 bytes, a
+    // number is read back at once; 11 bytes would be copied by overlapping
+    // moves, after which every read of the integer waits for both.
+    static constexpr std::size_t flag_at = float_bytes;
+    static constexpr std::size_t size = (float_bytes + 1 + 3) / 4 * 4;
+    unsigned char mBytes[size];
 };
 
 // Converts a floating value to a 64-bit integer, truncating toward zero;
