@@ -9,6 +9,7 @@
 #include "interpreter/operand.hpp"
 #include "interpreter/operands.hpp"
 #include "interpreter/runtime.hpp"
+#include "interpreter/structure.hpp"
 #include "value/error.hpp"
 #include "value/stack_guard.hpp"
 
@@ -84,9 +85,23 @@ template <any (runtime_type::*Operation)(any const&, any const&), typename Apply
     return temporary(any(result));
 }
 
-// A compound assignment: a number named on the left takes the result of
-// `apply` in place when the right operand is a number read in place;
-// otherwise `Operation` decides.
+// The member "b" of "a.b" where a is a name or a literal value holding a
+// structure: the slot that member access would share; null for any other
+// left side, which member access then judges.
+any* structure_member(runtime_type& runtime, runtime_type::iterator it) {
+    if (!is_member_access(it)) return nullptr;
+    token_base const* const object = operand_token(it.left());
+    token_base const* const member = operand_token(it.right());
+    if (!readable_in_place(object) || member == nullptr || member->get_type() != token_types::id) return nullptr;
+    any const& value = read_in_place(runtime, object);
+    if (held<structure>(value) == nullptr) return nullptr;
+    return &value.val<structure>().get_var(static_cast<token_id const*>(member)->get_id());
+}
+
+// A compound assignment: a number named on the left, or a structure's
+// number member ("this.x" in a member function), takes the result of `apply`
+// in place when the right operand is a number read in place; otherwise
+// `Operation` decides.
 template <any (runtime_type::*Operation)(any, any const&), typename Apply>
 [[gnu::noinline]] any evaluate_compound(runtime_type& runtime, runtime_type::iterator it, bool result_used, Apply apply) {
     any const* in_lhs;
@@ -102,6 +117,17 @@ template <any (runtime_type::*Operation)(any, any const&), typename Apply>
         return (runtime.*Operation)(*in_lhs, rhs);
     }
     tn_impl::check_native_stack();
+    token_base const* const right = operand_token(it.right());
+    if (readable_in_place(right)) {
+        if (any* member = structure_member(runtime, it.left())) {
+            numeric* const target = tn_impl::assignable<numeric>(*member);
+            numeric const* const number = held<numeric>(read_in_place(runtime, right));
+            if (target != nullptr && number != nullptr) {
+                *target = apply(*target, *number);
+                return result_used ? *member : any();
+            }
+        }
+    }
     any lhs = read_operand(runtime, it.left());
     any rhs = read_operand(runtime, it.right());
     return (runtime.*Operation)(std::move(lhs), rhs);
