@@ -7,6 +7,7 @@
 // runs the grammar methods over a program's lines, collecting the lines of
 // each block up to its end line.
 #include <deque>
+#include <vector>
 #include <list>
 #include <memory>
 #include <utility>
@@ -18,7 +19,7 @@ namespace tn {
 class context_type;
 class method_base;
 class statement_base;
-using statement_list = std::deque<statement_base*>;
+using statement_list = std::vector<statement_base*>;
 
 class translator_type {
 public:

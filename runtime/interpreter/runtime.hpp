@@ -50,7 +50,7 @@ public:
     phmap::flat_hash_map<std::string, callable> string_literals;
     domain_manager storage;
     // The top-level statements in program order.
-    std::deque<statement_base*> statements;
+    std::vector<statement_base*> statements;
     // The scope stack of the fiber or asynchronous function running in this
     // instance; null when none.
     domain_stack* fiber_stack = nullptr;

@@ -8,6 +8,7 @@
 // number of times, also nested inside itself through recursion.
 #include <cstddef>
 #include <deque>
+#include <vector>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -58,7 +59,7 @@ struct statement_types {
 
 class statement_base;
 // A statement list in source order; it owns nothing.
-using statement_list = std::deque<statement_base*>;
+using statement_list = std::vector<statement_base*>;
 
 class statement_base {
 public:
