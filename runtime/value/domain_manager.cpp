@@ -95,6 +95,46 @@ tn_impl::any& domain_manager::get_var(std::string const& name) {
     throw_undefined(name);
 }
 
+tn_impl::any* domain_manager::find(domain_stack& stack, var_id const& id) {
+    std::size_t const count = stack.size();
+    if (id.mDepth < count) {
+        domain_type& cached = stack[count - 1 - id.mDepth];
+        if (cached.activation() == id.mActivation) return &cached.get_slot(id.mSlot);
+    }
+    return find_uncached(stack, id);
+}
+
+// Three outcomes of the walk are known without it: the innermost scope binds
+// the name at the reference's slot in its layout, or find_short_of_walk
+// decides.
+tn_impl::any* domain_manager::find_uncached(domain_stack& stack, var_id const& id) {
+    if (stack.empty()) return nullptr;
+    domain_type& top = stack.top();
+    if (top.holds(id)) return reached(top, id, 0);
+    if (tn_impl::any* slot = find_short_of_walk(stack, id)) return slot;
+    return walk(stack, id);
+}
+
+// get_var has found neither the cached slot nor, when the cached depth is
+// within the stack, the name in the top scope; every other way out starts
+// over.
+tn_impl::any& domain_manager::lookup(var_id const& id) {
+    std::size_t const count = mMain.size();
+    if (*mActiveSlot == nullptr && count != 0) [[likely]] {
+        if (id.mDepth >= count && mMain.top().holds(id)) return *reached(mMain.top(), id, 0);
+        if (tn_impl::any* slot = find_short_of_walk(mMain, id)) return *slot;
+    }
+    return lookup_anywhere(id);
+}
+
+tn_impl::any& domain_manager::lookup_anywhere(var_id const& id) {
+    tn_impl::any* slot = nullptr;
+    if (domain_stack* own = *mActiveSlot) slot = find(*own, id);
+    if (slot == nullptr) slot = find(mMain, id);
+    if (slot == nullptr) throw_undefined(id.get_id());
+    return *slot;
+}
+
 tn_impl::any* domain_manager::walk(domain_stack& stack, var_id const& id) {
     std::size_t const count = stack.size();
     for (std::size_t depth = 0; depth < count; ++depth) {

@@ -77,12 +77,21 @@ public:
     // Lookups: the active alternative stack from the innermost domain
     // outward, then the main stack.
     tn_impl::any& get_var(std::string const& name);
+    // The two commonest cases are inline: a reference still cached in its
+    // scope's activation (a loop reading its function's names), and a name
+    // bound in the innermost scope at the reference's slot (a new call
+    // reading its parameters). The fiber stacks and all else go out of line.
     tn_impl::any& get_var(var_id const& id) {
-        if (domain_stack* own = *mActiveSlot) {
-            if (tn_impl::any* slot = find(*own, id)) return *slot;
+        if (*mActiveSlot == nullptr) [[likely]] {
+            std::size_t const count = mMain.size();
+            if (id.mDepth < count) {
+                domain_type& cached = mMain[count - 1 - id.mDepth];
+                if (cached.activation() == id.mActivation) return cached.get_slot(id.mSlot);
+                domain_type& top = mMain[count - 1];
+                if (top.holds(id)) return *reached(top, id, 0);
+            }
         }
-        if (tn_impl::any* slot = find(mMain, id)) return *slot;
-        throw_undefined(id.get_id());
+        return lookup(id);
     }
     // The innermost domain of the active stack only.
     tn_impl::any& get_var_current(var_id const& id);
@@ -111,38 +120,38 @@ private:
         return own != nullptr ? *own : mMain;
     }
 
+    // get_var past its inline cases: the main stack below its top scope, or
+    // anywhere.
+    [[gnu::noinline]] tn_impl::any& lookup(var_id const& id);
+    tn_impl::any& lookup_anywhere(var_id const& id);
+
+    // The reference found in the storage at the depth, its slot known bound.
+    static tn_impl::any* reached(domain_type& storage, var_id const& id, std::size_t depth) noexcept {
+        id.mDepth = depth;
+        id.mActivation = storage.activation();
+        return &storage.get_slot(id.mSlot);
+    }
+
     // A reference whose cached depth reaches a scope still in the activation
-    // where it was found gives the slot at once. Otherwise the walk from the
-    // innermost domain decides, and three of its outcomes are known without
-    // it: the innermost scope binds the name at the reference's slot in its
-    // layout, or it binds nothing and the scope below it does so, or no scope
-    // but the bottom one can bind it and that one does.
-    // Either way the reference records the depth the walk would have found.
-    [[gnu::always_inline]] static tn_impl::any* find(domain_stack& stack, var_id const& id) {
+    // where it was found gives the slot at once; find_uncached decides the
+    // rest. Either way the reference records the depth the walk from the
+    // innermost domain would have found.
+    static tn_impl::any* find(domain_stack& stack, var_id const& id);
+    static tn_impl::any* find_uncached(domain_stack& stack, var_id const& id);
+    // The two outcomes of the walk below a top scope that does not bind the
+    // name at the reference's slot that are known without it: the top binds
+    // nothing and the scope below it does so, or no scope but the bottom one
+    // can bind it and that one does. Null otherwise; the stack is not empty.
+    [[gnu::always_inline]] static tn_impl::any* find_short_of_walk(domain_stack& stack, var_id const& id) {
         std::size_t const count = stack.size();
-        if (id.mDepth < count) {
-            domain_type& cached = stack[count - 1 - id.mDepth];
-            if (cached.activation() == id.mActivation) return &cached.get_slot(id.mSlot);
-        }
-        if (count == 0) return nullptr;
         domain_type& top = stack.top();
-        if (top.holds(id)) {
-            id.mDepth = 0;
-            return top.find(id);
-        }
         if (top.size() == 0 && count >= 2) {
             domain_type& below = stack[count - 2];
-            if (below.holds(id)) {
-                id.mDepth = 1;
-                return below.find(id);
-            }
+            if (below.holds(id)) return reached(below, id, 1);
         }
         domain_type& bottom = stack[0];
-        if (!top.may_bind_here_or_below(id) && bottom.holds(id)) {
-            id.mDepth = count - 1;
-            return bottom.find(id);
-        }
-        return walk(stack, id);
+        if (!top.may_bind_here_or_below(id) && bottom.holds(id)) return reached(bottom, id, count - 1);
+        return nullptr;
     }
     static tn_impl::any* walk(domain_stack& stack, var_id const& id);
 
