@@ -56,16 +56,28 @@ std::uint64_t first_block() noexcept {
 // thread takes them in blocks, so that opening a scope costs no atomic
 // operation. The numbers below the first block are never handed out; the
 // empty layout's is one of them.
-std::uint64_t domain_type::new_identity() noexcept {
+namespace {
+struct identity_block {
+    std::uint64_t next = 0;
+    std::uint64_t end = 0;
+};
+thread_local identity_block identities;
+
+// Takes a new block and the first number of it.
+[[gnu::noinline]] std::uint64_t take_identity_block(identity_block& range) noexcept {
     constexpr std::uint64_t block = std::uint64_t{1} << 16;
     static std::atomic<std::uint64_t> next_block{first_block()};
-    thread_local std::uint64_t next = 0;
-    thread_local std::uint64_t end = 0;
-    if (next == end) {
-        next = next_block.fetch_add(1, std::memory_order_relaxed) * block;
-        end = next + block;
-    }
-    return next++;
+    std::uint64_t const first = next_block.fetch_add(1, std::memory_order_relaxed) * block;
+    range.next = first + 1;
+    range.end = first + block;
+    return first;
+}
+}  // namespace
+
+std::uint64_t domain_type::new_identity() noexcept {
+    identity_block& range = identities;
+    if (range.next != range.end) [[likely]] return range.next++;
+    return take_identity_block(range);
 }
 
 namespace {
@@ -260,18 +272,6 @@ void domain_type::resolve(var_id const& id) {
 bool domain_type::exist(std::string const& name) const noexcept {
     auto it = mIndex.find(name);
     return it != mIndex.end() && it->second < mSlots.size();
-}
-
-void domain_type::release_values() noexcept {
-    while (!mSlots.empty()) mSlots.pop_back();
-    mReplace = false;
-}
-
-void domain_type::clear() noexcept {
-    release_values();
-    // A reference cached before the clear finds its slot unbound; one that
-    // counted as defined in the last activation does so no more.
-    mActivation = new_identity();
 }
 
 name_space::name_space() : mDomain(new domain_type) {}

@@ -142,9 +142,18 @@ public:
 
     // Empties the storage, keeping its capacity and layout, and starts a new
     // activation. A scope stack empties its scopes so to use them again.
-    void clear() noexcept;
+    void clear() noexcept {
+        release_values();
+        // A reference cached before the clear finds its slot unbound; one that
+        // counted as defined in the last activation does so no more.
+        mActivation = new_identity();
+    }
     // Empties the storage but keeps its activation (a storage destroyed next).
-    void release_values() noexcept;
+    // The values go last first, each after the storage stopped binding it.
+    void release_values() noexcept {
+        while (!mSlots.empty()) mSlots.pop_back();
+        mReplace = false;
+    }
 
     // Set after each loop pass so a declaration that runs again rebinds.
     void reenter() noexcept { mReplace = true; }

@@ -24,10 +24,6 @@ void domain_manager::throw_exist(std::string const& name) {
     throw runtime_error("Target domain exist variable \"" + name + "\".");
 }
 
-void domain_manager::remove_domain() {
-    active().pop();
-}
-
 domain_manager& domain_manager::add_record(std::string const& name) {
     if (!mRecordSets.back().insert(name).second)
         throw runtime_error("Redefinition of variable \"" + name + "\".");

@@ -35,7 +35,7 @@ public:
 
     // Scopes of the active stack.
     void add_domain() { active().push(); }
-    void remove_domain();
+    void remove_domain() { active().pop(); }
     void reenter_domain() { active().top().reenter(); }
 
     // Declaration records, used while compiling.
