@@ -109,6 +109,8 @@ std::uint64_t next_layout(std::uint64_t parent, std::string const& name, std::ui
 }
 }  // namespace
 
+static_assert((sizeof(domain_type) & (sizeof(domain_type) - 1)) == 0, "a scope's size is a power of two");
+
 domain_type::domain_type() : mActivation(new_identity()) {}
 
 domain_type::domain_type(domain_type const& other)

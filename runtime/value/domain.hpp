@@ -64,7 +64,8 @@ private:
     std::size_t mHash;
 };
 
-class domain_type {
+// A power-of-two size makes indexing a stack of scopes a shift.
+class alignas(64) domain_type {
 public:
     using index_type = phmap::flat_hash_map<std::string, std::size_t, name_hasher>;
     using const_iterator = index_type::const_iterator;
