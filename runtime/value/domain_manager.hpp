@@ -81,12 +81,17 @@ public:
     // scope's activation (a loop reading its function's names), and a name
     // bound in the innermost scope at the reference's slot (a new call
     // reading its parameters). The fiber stacks and all else go out of line.
+    // A slot stays bound under its layout for the whole activation, so at
+    // the cached depth 0 the second test decides alone.
     tn_impl::any& get_var(var_id const& id) {
         if (*mActiveSlot == nullptr) [[likely]] {
+            std::size_t const depth = id.mDepth;
             std::size_t const count = mMain.size();
-            if (id.mDepth < count) {
-                domain_type& cached = mMain[count - 1 - id.mDepth];
-                if (cached.activation() == id.mActivation) return cached.get_slot(id.mSlot);
+            if (depth < count) {
+                if (depth != 0) {
+                    domain_type& cached = mMain[count - 1 - depth];
+                    if (cached.activation() == id.mActivation) return cached.get_slot(id.mSlot);
+                }
                 domain_type& top = mMain[count - 1];
                 if (top.holds(id)) return *reached(top, id, 0);
             }
