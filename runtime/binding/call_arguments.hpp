@@ -7,6 +7,7 @@
 // Like the value free lists, the spare vectors stand aside while those are
 // bypassed: a fuzz input whose leak check is off must only hold fresh blocks.
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "value/allocator.hpp"
@@ -30,18 +31,25 @@ struct spare_argument_vectors {
 extern constinit thread_local spare_argument_vectors spare_arguments;
 
 class call_arguments {
+    using vector = std::vector<any>;
+
 public:
-    explicit call_arguments(std::size_t count) : mArgs(&mOwn) {
+    explicit call_arguments(std::size_t count) {
         spare_argument_vectors& spare = spare_arguments;
-        if (spare.count != 0 && !tn::free_lists_bypassed()) [[likely]]
+        if (spare.count != 0 && !tn::free_lists_bypassed()) [[likely]] {
             mArgs = spare.items[--spare.count];
+            if (count > mArgs->capacity()) [[unlikely]]
+                reserve_spare(count);
+            return;
+        }
+        mArgs = ::new (mOwn) vector();
         mArgs->reserve(count);
     }
     // Releases the arguments in order, as a vector's destruction does.
     ~call_arguments() {
         mArgs->clear();
         spare_argument_vectors& spare = spare_arguments;
-        if (mArgs != &mOwn && spare.count != spare_argument_vectors::limit && !spare.closed &&
+        if (!owns_vector() && spare.count != spare_argument_vectors::limit && !spare.closed &&
             mArgs->capacity() <= spare_argument_vectors::kept_capacity && !tn::free_lists_bypassed()) [[likely]] {
             spare.items[spare.count++] = mArgs;
             return;
@@ -51,15 +59,20 @@ public:
     call_arguments(call_arguments const&) = delete;
     call_arguments& operator=(call_arguments const&) = delete;
 
-    std::vector<any>& get() noexcept { return *mArgs; }
+    vector& get() noexcept { return *mArgs; }
 
 private:
+    // Whether the vector is the call's own, made in place when no spare one
+    // was to be had.
+    bool owns_vector() const noexcept { return static_cast<void const*>(mArgs) == static_cast<void const*>(mOwn); }
+    // Makes room in the spare vector taken; on failure it goes back to the list.
+    void reserve_spare(std::size_t count);
     // Keeps the vector for a later call, or frees it when it is not worth
     // keeping; a call's own vector moves to the heap to be kept.
     void give_back() noexcept;
 
-    // A spare vector, or mOwn when none was to be had.
-    std::vector<any>* mArgs;
-    std::vector<any> mOwn;
+    // A spare vector, or the one made in mOwn.
+    vector* mArgs;
+    alignas(vector) unsigned char mOwn[sizeof(vector)];
 };
 }  // namespace tn_impl

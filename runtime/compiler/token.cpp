@@ -112,6 +112,14 @@ void token_tree_list::dump_list(std::ostream& out) const {
     }
 }
 
+token_arglist::token_arglist(tree_list trees)
+    : token_tree_list(token_types::arglist, std::move(trees)), mSize(get_list().size()), mHasExpansion(false) {
+    for (expression_tree const& tree : get_list()) {
+        token_base const* root = tree.root().usable() ? tree.root().get()->data : nullptr;
+        if (root != nullptr && root->get_type() == token_types::expand) mHasExpansion = true;
+    }
+}
+
 bool token_arglist::dump(std::ostream& out) const {
     out << "< ArgumentList = {";
     dump_list(out);

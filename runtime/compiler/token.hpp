@@ -217,11 +217,23 @@ private:
     tree_list mTrees;
 };
 
+// The argument trees of a call (or a lambda's parameters), complete when the
+// list is made; a call reads the count and whether any argument is an
+// expansion ("a...") from what was recorded then.
 class token_arglist final : public token_tree_list {
 public:
-    explicit token_arglist(tree_list trees) : token_tree_list(token_types::arglist, std::move(trees)) {}
+    explicit token_arglist(tree_list trees);
     token_arglist() : token_arglist(tree_list()) {}
     bool dump(std::ostream& out) const override;
+
+    // The list never changes once made.
+    tree_list const& get_list() const noexcept { return token_tree_list::get_list(); }
+    std::size_t size() const noexcept { return mSize; }
+    bool has_expansion() const noexcept { return mHasExpansion; }
+
+private:
+    std::size_t mSize;
+    bool mHasExpansion;
 };
 
 class token_array final : public token_tree_list {

@@ -17,6 +17,7 @@
 #include "value/error.hpp"
 #include "value/numeric.hpp"
 #include "value/pointer.hpp"
+#include "value/stack_guard.hpp"
 #include "value/type.hpp"
 
 namespace tn {
@@ -206,39 +207,93 @@ any& runtime_type::parse_access_lhs(any const& container, any const& index) {
     throw runtime_error("Access non-array or string object.");
 }
 
-void runtime_type::push_arguments(std::vector<any>& argv, token_base* arguments) {
+namespace {
+// Whether the tree below `it` is a member access ("a.b").
+bool is_member_access(runtime_type::iterator it) noexcept {
+    token_base const* const token = it.usable() ? it.data() : nullptr;
+    return token != nullptr && token->get_type() == token_types::signal &&
+           static_cast<token_signal const*>(token)->get_signal() == signal_types::dot;
+}
+
+token_arglist const& argument_list(token_base* arguments) {
     if (arguments == nullptr || arguments->get_type() != token_types::arglist) tn_impl::throw_unrecognized();
-    for (expression_tree const& tree : static_cast<token_arglist const*>(arguments)->get_list()) {
+    return *static_cast<token_arglist const*>(arguments);
+}
+
+// Evaluates the argument trees into `argv`, after what it holds; an
+// expansion ("a...") adds the elements of its array.
+void push_expanded_arguments(runtime_type& runtime, std::vector<any>& argv, token_arglist const& arguments) {
+    for (expression_tree const& tree : arguments.get_list()) {
         if (token_expand const* expansion = tn_impl::expansion_at(tree)) {
-            any const source = parse_expr(expansion->get_tree().root());
+            any const source = runtime.parse_expr(expansion->get_tree().root());
             for (any const& element : source.const_val<array_type>()) argv.push_back(lvalue(element));
         } else {
-            argv.push_back(read_operand(*this, tree.root()));
+            argv.push_back(read_operand(runtime, tree.root()));
             argv.back().mark_as_rvalue(false);
         }
     }
 }
 
-namespace {
-std::size_t argument_count(token_base* arguments) {
-    if (arguments == nullptr || arguments->get_type() != token_types::arglist) return 0;
-    return static_cast<token_arglist const*>(arguments)->get_list().size();
-}
-
-any call_function(callable const& function, std::vector<any>& argv, bool result_used) {
-    if (!result_used) {
-        callable::function_type const& target = function.get_function();
-        // The kind is told by the type's identity first: a failed target()
-        // compares type names.
-        std::type_info const& kind = target.target_type();
-        if (&kind != &typeid(tn_impl::tni))
-            if (tn::function const* script = target.target<tn::function>()) return script->call(argv, false);
-        if (tn_impl::tni const* native = target.target<tn_impl::tni>()) {
-            native->run(argv);
-            return {};
+[[gnu::always_inline]] inline void push_arguments(runtime_type& runtime, std::vector<any>& argv,
+                                                  token_arglist const& arguments) {
+    if (arguments.has_expansion()) [[unlikely]] {
+        push_expanded_arguments(runtime, argv, arguments);
+        return;
+    }
+    for (expression_tree const& tree : arguments.get_list()) {
+        runtime_type::iterator const root = tree.root();
+        token_base const* const token = operand_token(root);
+        // Each argument is put straight into the vector.
+        if (readable_in_place(token)) {
+            argv.emplace_back(read_in_place(runtime, token)).mark_as_rvalue(false);
+        } else if (token != nullptr && token->get_type() == token_types::signal) {
+            argv.emplace_back(runtime.parse_signal(root, *static_cast<token_signal const*>(token)))
+                .mark_as_rvalue(false);
+        } else {
+            argv.emplace_back(runtime.parse_expr(root)).mark_as_rvalue(false);
         }
     }
+}
+
+// The call of a callable: a script function and a native binding are called
+// directly, not through the function object; a native whose result nobody
+// reads makes none.
+[[gnu::always_inline]] inline any call_function(callable const& function, std::vector<any>& argv,
+                                                bool result_used) {
+    if (tn::function const* script = function.script()) return script->call(argv, result_used);
+    if (tn_impl::tni const* native = function.native()) {
+        if (result_used) return (*native)(argv);
+        native->run(argv);
+        return {};
+    }
     return function.call(argv);
+}
+
+// The callable that a call of `callee` runs. Looked at after the arguments:
+// evaluating them may have given the callee's value new content.
+[[gnu::always_inline]] inline callable const& resolved_callee(any const& callee) {
+    tn_impl::any::baseHolder const* holder = callee.get_holder();
+    if (holder != nullptr && holder->holds<callable>()) [[likely]]
+        return static_cast<tn_impl::any::holder<callable> const*>(holder)->mDat;
+    return *tn_impl::resolve_invoke_target(callee).function;
+}
+
+// The call of the callee's value with the arguments; a bound method passes
+// its object first.
+[[gnu::always_inline]] inline any call_value(runtime_type& runtime, any const& callee, token_arglist const& arguments,
+                                             bool result_used) {
+    tn_impl::any::baseHolder const* holder = callee.get_holder();
+    bool is_method = false;
+    if (holder == nullptr || !holder->holds<callable>()) [[unlikely]] {
+        is_method = holder != nullptr && holder->holds<object_method>();
+        if (!is_method) tn_impl::throw_unsupported("Fcall");
+    }
+    tn_impl::call_arguments call(arguments.size() + (is_method ? 1 : 0));
+    std::vector<any>& argv = call.get();
+    if (is_method) [[unlikely]]
+        argv.push_back(callee.const_val<object_method>().bound_object(callee));
+    push_arguments(runtime, argv, arguments);
+    return call_function(resolved_callee(callee), argv, result_used);
 }
 
 // The member function that member access would bind to the object (a
@@ -265,18 +320,17 @@ any const* bound_member(any const& object, var_id const& id) {
 }
 }  // namespace
 
-any runtime_type::parse_fcall(any const& callee, token_base* arguments, bool result_used) {
-    bool const is_method = held<object_method>(callee) != nullptr;
-    if (!is_method && held<callable>(callee) == nullptr) tn_impl::throw_unsupported("Fcall");
-    if (arguments == nullptr || arguments->get_type() != token_types::arglist) tn_impl::throw_unrecognized();
+any runtime_type::parse_call(iterator it, bool result_used) {
+    tn_impl::check_native_stack();
+    iterator const callee = it.left();
+    token_base* const arguments = it.right().data();
+    if (is_member_access(callee)) return parse_member_call(callee, arguments, result_used);
+    any const function = read_operand(*this, callee);
+    return call_value(*this, function, argument_list(arguments), result_used);
+}
 
-    tn_impl::call_arguments call(argument_count(arguments) + (is_method ? 1 : 0));
-    std::vector<any>& argv = call.get();
-    if (is_method) argv.push_back(callee.const_val<object_method>().bound_object(callee));
-    push_arguments(argv, arguments);
-    // Resolved after the arguments: evaluating them may have given the
-    // callee's value new content.
-    return call_function(*tn_impl::resolve_invoke_target(callee).function, argv, result_used);
+any runtime_type::parse_fcall(any const& callee, token_base* arguments, bool result_used) {
+    return call_value(*this, callee, argument_list(arguments), result_used);
 }
 
 any runtime_type::parse_member_call(iterator callee, token_base* arguments, bool result_used) {
@@ -287,10 +341,11 @@ any runtime_type::parse_member_call(iterator callee, token_base* arguments, bool
     // The call a bound method value would make, without making one; the
     // object and the member keep the handles the bound method would hold.
     any const method = *found;
-    tn_impl::call_arguments call(argument_count(arguments) + 1);
+    token_arglist const& list = argument_list(arguments);
+    tn_impl::call_arguments call(list.size() + 1);
     std::vector<any>& argv = call.get();
     argv.push_back(object);
-    push_arguments(argv, arguments);
+    push_arguments(*this, argv, list);
     return call_function(method.const_val<callable>(), argv, result_used);
 }
 }  // namespace tn

@@ -28,13 +28,6 @@ using tn_impl::held;
 using namespace tn_impl::arithmetic;
 
 namespace {
-// Whether the tree below `it` is a member access ("a.b").
-bool is_member_access(runtime_type::iterator it) noexcept {
-    token_base const* const token = it.usable() ? it.data() : nullptr;
-    return token != nullptr && token->get_type() == token_types::signal &&
-           static_cast<token_signal const*>(token)->get_signal() == signal_types::dot;
-}
-
 // A new value handed back as a movable temporary.
 any temporary(any value) noexcept {
     value.mark_as_rvalue(true);
@@ -187,13 +180,6 @@ template <bool (runtime_type::*Test)(any const&, any const&), typename Compare>
     return runtime.parse_dot(object, it.right().data());
 }
 
-// "f(x)" and "a.f(x)".
-[[gnu::noinline]] any evaluate_call(runtime_type& runtime, runtime_type::iterator it) {
-    tn_impl::check_native_stack();
-    if (is_member_access(it.left())) return runtime.parse_member_call(it.left(), it.right().data());
-    any const callee = read_operand(runtime, it.left());
-    return runtime.parse_fcall(callee, it.right().data());
-}
 // "a && b" (`all`) or "a || b" as a condition: the right side is read only
 // when the left one does not decide.
 [[gnu::noinline]] bool both_conditions(runtime_type& runtime, runtime_type::iterator it, bool all) {
@@ -282,16 +268,10 @@ void runtime_type::parse_unused(iterator it) {
         evaluate_compound(*this, it, signal, false);
         return;
     }
-    if (signal != signal_types::call) {
+    if (signal == signal_types::call)
+        parse_call(it, false);
+    else
         parse_signal(it, operation);
-        return;
-    }
-    if (is_member_access(it.left())) {
-        parse_member_call(it.left(), it.right().data(), false);
-        return;
-    }
-    any callee = read_operand(*this, it.left());
-    parse_fcall(callee, it.right().data(), false);
 }
 
 any runtime_type::parse_signal(iterator it, token_signal const& signal) {
@@ -319,7 +299,7 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
         case S::equal: return comparison_value<&runtime_type::test_equ>(*this, it, std::equal_to<>());
         case S::not_equal: return comparison_value<&runtime_type::test_neq>(*this, it, std::not_equal_to<>());
         case S::dot: return evaluate_dot(*this, it);
-        case S::call: return evaluate_call(*this, it);
+        case S::call: return parse_call(it, true);
         default: return parse_other_signal(it, signal);
     }
 }

@@ -98,6 +98,6 @@ std::string join_parameters(std::vector<std::string> const& names) {
 function* script_function_of(tn_impl::any const& value) noexcept {
     callable const* target = tn_impl::held<callable>(value);
     if (target == nullptr) return nullptr;
-    return const_cast<callable*>(target)->get_function().target<function>();
+    return const_cast<function*>(target->script());
 }
 }  // namespace tn

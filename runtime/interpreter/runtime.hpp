@@ -156,8 +156,11 @@ public:
     tn_impl::any parse_access(tn_impl::any const& container, tn_impl::any const& index);
     // The element's slot itself, for ":=".
     tn_impl::any& parse_access_lhs(tn_impl::any const& container, tn_impl::any const& index);
-    // With `result_used` false a native callee makes no result value, and
-    // the call yields the empty value.
+    // The call at `it` ("f(x)" or "a.f(x)"): the callee, the arguments left
+    // to right, then the call. With `result_used` false a native callee makes
+    // no result value, and the call yields the empty value.
+    tn_impl::any parse_call(iterator it, bool result_used);
+    // The call of a callee's value with the argument list token.
     tn_impl::any parse_fcall(tn_impl::any const& callee, token_base* arguments, bool result_used = true);
     // A call whose callee is a member access ("a.f(x)"): what member access
     // and parse_fcall do together, without a bound method value for a
@@ -170,8 +173,6 @@ private:
     tn_impl::any parse_array(token_array const& array);
     tn_impl::any parse_parallel(token_parallel const& list, bool no_parallel);
     void bind_list(token_parallel const& list, tn_impl::any const& rhs);
-    // Evaluates the argument trees into `argv`, after what it holds.
-    void push_arguments(std::vector<tn_impl::any>& argv, token_base* arguments);
     tn_impl::any& scope_slot(tn_impl::any const& tag, var_id const& id);
 };
 }  // namespace tn

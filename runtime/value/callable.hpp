@@ -7,7 +7,13 @@
 
 #include "value/any.hpp"
 
+namespace tn_impl {
+class tni;
+}
+
 namespace tn {
+class function;
+
 class callable {
 public:
     // What member access does with a callable found as a member.
@@ -24,19 +30,72 @@ public:
     // script function, a lambda.
     template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, callable> &&
                                                       std::is_constructible_v<function_type, F&&>>>
-    callable(F&& function, types kind = types::normal)
-        : mFunc(std::forward<F>(function)), mType(static_cast<int>(kind)) {}
+    callable(F&& function_object, types kind = types::normal)
+        : mFunc(std::forward<F>(function_object)), mType(static_cast<int>(kind)) {
+        using target_type = std::decay_t<F>;
+        if constexpr (std::is_same_v<target_type, function> || std::is_same_v<target_type, tn_impl::tni>) {
+            mLocate = &locate<target_type>;
+            mTarget = mLocate(mFunc);
+            mIsScript = std::is_same_v<target_type, function>;
+        }
+    }
+    // A copy holds a copy of the function object, which it looks up again.
+    callable(callable const& other)
+        : mFunc(other.mFunc), mLocate(other.mLocate), mType(other.mType), mIsScript(other.mIsScript) {
+        if (mLocate != nullptr) mTarget = mLocate(mFunc);
+    }
+    callable(callable&& other) noexcept
+        : mFunc(std::move(other.mFunc)), mLocate(other.mLocate), mType(other.mType), mIsScript(other.mIsScript) {
+        if (mLocate != nullptr) mTarget = mLocate(mFunc);
+        other.forget_target();
+    }
+    callable& operator=(callable const& other) {
+        if (this != &other) *this = callable(other);
+        return *this;
+    }
+    callable& operator=(callable&& other) noexcept {
+        if (this == &other) return *this;
+        mFunc = std::move(other.mFunc);
+        mLocate = other.mLocate;
+        mTarget = mLocate != nullptr ? mLocate(mFunc) : nullptr;
+        mType = other.mType;
+        mIsScript = other.mIsScript;
+        other.forget_target();
+        return *this;
+    }
 
     tn_impl::any call(std::vector<tn_impl::any>& args) const { return mFunc(args); }
     tn_impl::any operator()(std::vector<tn_impl::any>& args) const { return mFunc(args); }
 
+    // The script function or the native binding the callable runs, or null:
+    // a call reaches it without going through the function object.
+    function const* script() const noexcept { return mIsScript ? static_cast<function const*>(mTarget) : nullptr; }
+    tn_impl::tni const* native() const noexcept {
+        return mIsScript ? nullptr : static_cast<tn_impl::tni const*>(mTarget);
+    }
+
     function_type const& get_function() const noexcept { return mFunc; }
-    function_type& get_function() noexcept { return mFunc; }
     types kind() const noexcept { return static_cast<types>(mType); }
 
 private:
+    using locator = void const* (*)(function_type const&) noexcept;
+
+    template <typename F>
+    static void const* locate(function_type const& function_object) noexcept {
+        return function_object.template target<F>();
+    }
+    void forget_target() noexcept {
+        mLocate = nullptr;
+        mTarget = nullptr;
+    }
+
     function_type mFunc;
+    // How the target is found in a copy of mFunc, and where it is in this
+    // one; null for other function objects.
+    locator mLocate = nullptr;
+    void const* mTarget = nullptr;
     int mType;
+    bool mIsScript = false;
 };
 
 // A callable bound to the value that a call passes first.

@@ -248,6 +248,8 @@ TEST_F(evaluator, Calls) {
     define("a", "{1, 2, 3}");
     define("none", "{}");
     define("x", "1");
+    define("f", "count");
+    define("g", "count");
     for (case_row const& row : std::vector<case_row>{
              {"count()", "int 0"},
              {"count(1, x)", "int 2"},
@@ -259,6 +261,9 @@ TEST_F(evaluator, Calls) {
              {"same(x, x)", "true"},
              {"first_is_temporary(x + 1)", "false"},
              {"x(2)", "Runtime Error: Unsupported operator operations(Fcall)."},
+             // The callee's value is looked at after the arguments.
+             {"f(f = same, 1)", "false"},
+             {"g(g = 1)", "Runtime Error: Invoke non-callable object."},
              {"x...", "Runtime Error: Wrong expanding position."},
          })
         EXPECT_EQ(show(row.expression), row.expected) << row.expression;

@@ -8,6 +8,7 @@
 
 #include "../instance/instance_test_support.hpp"
 #include "binding/invoke.hpp"
+#include "binding/tni.hpp"
 #include "compiler/compiler.hpp"
 #include "interpreter/function.hpp"
 #include "interpreter/statement_function.hpp"
@@ -135,6 +136,58 @@ TEST(FunctionCall, ScriptFunctionOfAValue) {
     EXPECT_NE(tn::script_function_of(tn::eval(holder.context, "l")), nullptr);
     EXPECT_EQ(tn::script_function_of(tn::eval(holder.context, "to_string")), nullptr);
     EXPECT_EQ(tn::script_function_of(any(1)), nullptr);
+}
+
+// A callable reaches the script function or native binding it runs without
+// asking its function object: every copy reaches its own object, a callable
+// moved from reaches none, and each still calls what it holds.
+TEST(FunctionCall, CallableTargetsFollowCopiesAndMoves) {
+    context_holder holder;
+    ASSERT_EQ(holder.run("function twice(a)\n return a * 2\nend\n").second, "no error");
+    tn::callable const script = tn::eval(holder.context, "twice").const_val<tn::callable>();
+    tn::callable const native = tn::eval(holder.context, "to_string").const_val<tn::callable>();
+    tn::callable const other(tn::callable::function_type([](std::vector<any>& args) { return args.at(0); }));
+    ASSERT_NE(script.script(), nullptr);
+    ASSERT_NE(native.native(), nullptr);
+    ASSERT_EQ(other.script(), nullptr);
+    ASSERT_EQ(other.native(), nullptr);
+
+    // What the callable reaches directly, and what its function object holds.
+    auto reached = [](tn::callable const& c) -> void const* {
+        return c.script() != nullptr ? static_cast<void const*>(c.script()) : c.native();
+    };
+    auto held = [](tn::callable const& c) -> void const* {
+        if (auto const* function = c.get_function().target<tn::function>()) return function;
+        return c.get_function().target<tn_impl::tni>();
+    };
+    auto result = [](tn::callable const& c) {
+        std::vector<any> arguments{any(tn::numeric(21))};
+        return c.call(arguments).to_string();
+    };
+    struct Case {
+        char const* name;
+        tn::callable const& original;
+        std::string result;
+    };
+    Case const cases[] = {{"script", script, "42"}, {"native", native, "21"}, {"other", other, "21"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        tn::callable copy = c.original;
+        EXPECT_EQ(reached(copy), held(copy));
+        if (reached(c.original) != nullptr) EXPECT_NE(reached(copy), reached(c.original));
+        tn::callable assigned = other;
+        assigned = copy;
+        EXPECT_EQ(reached(assigned), held(assigned));
+        tn::callable moved = std::move(copy);
+        EXPECT_EQ(reached(moved), held(moved));
+        EXPECT_EQ(reached(copy), nullptr);
+        tn::callable move_assigned = script;
+        move_assigned = std::move(moved);
+        EXPECT_EQ(reached(move_assigned), held(move_assigned));
+        EXPECT_EQ(reached(moved), nullptr);
+        EXPECT_EQ(result(move_assigned), c.result);
+        EXPECT_EQ(result(assigned), c.result);
+    }
 }
 
 // A call binds the argument values in its scope and shares them: beyond the
