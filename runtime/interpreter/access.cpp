@@ -25,6 +25,7 @@ using tn_impl::any;
 using tn_impl::array_type;
 using tn_impl::hash_map_type;
 using tn_impl::held;
+using tn_impl::is_member_access;
 
 any& type_t::get_var(var_id const& id) const {
     if (extension == nullptr) throw runtime_error("Type doesn't have extension field.");
@@ -208,13 +209,6 @@ any& runtime_type::parse_access_lhs(any const& container, any const& index) {
 }
 
 namespace {
-// Whether the tree below `it` is a member access ("a.b").
-bool is_member_access(runtime_type::iterator it) noexcept {
-    token_base const* const token = it.usable() ? it.data() : nullptr;
-    return token != nullptr && token->get_type() == token_types::signal &&
-           static_cast<token_signal const*>(token)->get_signal() == signal_types::dot;
-}
-
 token_arglist const& argument_list(token_base* arguments) {
     if (arguments == nullptr || arguments->get_type() != token_types::arglist) tn_impl::throw_unrecognized();
     return *static_cast<token_arglist const*>(arguments);
@@ -344,7 +338,7 @@ any runtime_type::parse_member_call(iterator callee, token_base* arguments, bool
     token_arglist const& list = argument_list(arguments);
     tn_impl::call_arguments call(list.size() + 1);
     std::vector<any>& argv = call.get();
-    argv.push_back(object);
+    argv.push_back(std::move(object));
     push_arguments(*this, argv, list);
     return call_function(method.const_val<callable>(), argv, result_used);
 }

@@ -25,6 +25,7 @@ namespace tn {
 using tn_impl::any;
 using tn_impl::array_type;
 using tn_impl::held;
+using tn_impl::is_member_access;
 using namespace tn_impl::arithmetic;
 
 namespace {

@@ -40,6 +40,13 @@ inline constexpr auto pow_numbers = [](numeric const& a, numeric const& b) { ret
 // tn::internal_error "Unrecognized expression." (a malformed tree).
 [[noreturn]] void throw_unrecognized();
 
+// Whether the tree below `it` is a member access ("a.b").
+inline bool is_member_access(tn::expression_tree::iterator it) noexcept {
+    tn::token_base const* const token = it.usable() ? it.get()->data : nullptr;
+    return token != nullptr && token->get_type() == tn::token_types::signal &&
+           static_cast<tn::token_signal const*>(token)->get_signal() == tn::signal_types::dot;
+}
+
 // The expansion ("a...") at the root of an argument or element tree, or null.
 inline tn::token_expand const* expansion_at(tn::expression_tree const& tree) noexcept {
     tn::expression_tree::iterator root = tree.root();
