@@ -7,10 +7,10 @@
 // runs the grammar methods over a program's lines, collecting the lines of
 // each block up to its end line.
 #include <deque>
-#include <vector>
 #include <list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "compiler/token.hpp"
 #include "value/phmap.hpp"

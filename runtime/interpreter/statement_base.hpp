@@ -7,11 +7,10 @@
 // Statements do not change when they run, so one statement may run any
 // number of times, also nested inside itself through recursion.
 #include <cstddef>
-#include <deque>
-#include <vector>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compiler/token.hpp"
 #include "instance/garbage_collector.hpp"
