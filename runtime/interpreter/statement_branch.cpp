@@ -12,37 +12,15 @@ void run_scoped(context_type const& context, statement_list const& body, runtime
     run_statement_list(body, runtime);
 }
 
-void run_branch(context_type const& context, statement_list const& body, bool scoped, runtime_type& runtime) {
-    if (scoped)
-        run_scoped(context, body, runtime);
-    else
-        run_statement_list(body, runtime);
-}
-
 [[noreturn]] void standalone(char const* kind) {
     throw runtime_error(std::string("Do not allowed standalone ") + kind + " statement.");
 }
 }  // namespace
 
-bool needs_scope(statement_list const& body) {
-    for (statement_base const* statement : body) {
-        switch (statement->get_type()) {
-            case statement_types::expression:
-            case statement_types::return_:
-            case statement_types::break_:
-            case statement_types::continue_:
-            case statement_types::throw_:
-            case statement_types::if_: break;
-            default: return true;
-        }
-    }
-    return false;
-}
-
 void statement_if::run_impl() {
     debugger_step();
     runtime_type& runtime = instance();
-    if (read_condition(runtime, mCondition)) run_branch(*context, mBody, mScoped, runtime);
+    if (read_condition(runtime, mCondition)) run_scoped(*context, mBody, runtime);
 }
 
 void statement_if::dump(std::ostream& out) const {
@@ -54,10 +32,7 @@ void statement_if::dump(std::ostream& out) const {
 void statement_ifelse::run_impl() {
     debugger_step();
     runtime_type& runtime = instance();
-    if (read_condition(runtime, mCondition))
-        run_branch(*context, mBody, mScoped, runtime);
-    else
-        run_branch(*context, mElseBody, mElseScoped, runtime);
+    run_scoped(*context, read_condition(runtime, mCondition) ? mBody : mElseBody, runtime);
 }
 
 void statement_ifelse::dump(std::ostream& out) const {

@@ -9,21 +9,13 @@
 namespace tn {
 class statement_block;
 
-// Whether running the list may bind a name in the scope it runs in: only
-// expressions, jumps and branches (whose own bodies are judged alike) cannot.
-// A body that cannot runs without a scope of its own, which would stay empty.
-bool needs_scope(statement_list const& body);
-
 // Runs its body in a new scope when the condition is true; a condition that
 // is not a boolean raises "E0006".
 class statement_if final : public statement_base {
 public:
     statement_if(expression_tree condition, statement_list body, std::shared_ptr<context_type> context,
                  token_base const* token)
-        : statement_base(std::move(context), token),
-          mCondition(std::move(condition)),
-          mBody(std::move(body)),
-          mScoped(needs_scope(mBody)) {}
+        : statement_base(std::move(context), token), mCondition(std::move(condition)), mBody(std::move(body)) {}
 
     int get_type() const override { return statement_types::if_; }
     void run_impl() override;
@@ -35,7 +27,6 @@ public:
 private:
     expression_tree mCondition;
     statement_list mBody;
-    bool mScoped;
 };
 
 // As if, running the else body in a scope of its own when the condition is false.
@@ -46,9 +37,7 @@ public:
         : statement_base(std::move(context), token),
           mCondition(std::move(condition)),
           mBody(std::move(body)),
-          mElseBody(std::move(else_body)),
-          mScoped(needs_scope(mBody)),
-          mElseScoped(needs_scope(mElseBody)) {}
+          mElseBody(std::move(else_body)) {}
 
     int get_type() const override { return statement_types::if_; }
     void run_impl() override;
@@ -62,8 +51,6 @@ private:
     expression_tree mCondition;
     statement_list mBody;
     statement_list mElseBody;
-    bool mScoped;
-    bool mElseScoped;
 };
 
 // Runs the block of the case whose tag equals the condition's value, else the

@@ -143,17 +143,13 @@ public:
 
     // Empties the storage, keeping its capacity and layout, and starts a new
     // activation. A scope stack empties its scopes so to use them again.
+    // The names are unbound before any value goes, and the values go last
+    // first: a finalizer run meanwhile finds none of them, and no reference
+    // cached before reaches a slot.
     void clear() noexcept {
-        release_values();
-        // A reference cached before the clear finds its slot unbound; one that
-        // counted as defined in the last activation does so no more.
         mActivation = new_identity();
-    }
-    // Empties the storage but keeps its activation (a storage destroyed next).
-    // The values go last first, each after the storage stopped binding it.
-    void release_values() noexcept {
-        while (!mSlots.empty()) mSlots.pop_back();
         mReplace = false;
+        if (!mSlots.empty()) release_values();
     }
 
     // Set after each loop pass so a declaration that runs again rebinds.
@@ -193,6 +189,15 @@ private:
     bool locate(var_id const& id) const noexcept;
     // Forgets the names of unbound slots, under a new layout.
     void drop_unbound() noexcept;
+    // The values leave the storage first, then go one by one.
+    void release_values() noexcept {
+        std::vector<tn_impl::any> values;
+        do {
+            values.swap(mSlots);
+            while (!values.empty()) values.pop_back();
+        } while (!mSlots.empty());  // bound by a finalizer meanwhile
+        mSlots.swap(values);        // keeps the capacity
+    }
     [[noreturn]] static void throw_undefined(std::string const& name);
 
     // Every name of the layout; those whose slot index is at or past the

@@ -36,7 +36,12 @@ public:
         scope.set_filter_below(below);
         return scope;
     }
-    void pop() { mData[--mSize].clear(); }
+    // The scope stays on the stack while its values go: a finalizer run by
+    // them opens its scopes above it, never in its storage.
+    void pop() {
+        mData[mSize - 1].clear();
+        --mSize;
+    }
     domain_type& top() { return mData[mSize - 1]; }
     domain_type const& top() const { return mData[mSize - 1]; }
     std::size_t size() const noexcept { return mSize; }
