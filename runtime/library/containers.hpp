@@ -1,6 +1,7 @@
 #pragma once
 // The member namespaces of arrays, lists, hash maps, hash sets and pairs,
 // and of the array and list iterators.
+#include "interpreter/structure.hpp"
 #include "value/any.hpp"
 
 namespace tn_impl {
@@ -22,10 +23,13 @@ namespace hash_map_tn_ext {
 void init();
 }
 
-// Whether nothing but the call argument holds its value (a temporary that
-// is not marked movable: tn::copy takes those over itself).
+// Whether the container may take the argument's value over instead of a
+// copy: nothing but the argument holds it (a temporary that is not marked
+// movable: tn::copy takes those over itself), and copying it would show
+// nothing. A structure's copy runs its "duplicate" and drops the original
+// through its "finalize": a stored structure is always a copy.
 inline bool held_by_argument_alone(any const& argument) noexcept {
-    return argument.refcount() == 1 && !argument.is_rvalue();
+    return argument.refcount() == 1 && !argument.is_rvalue() && !argument.holds<tn::structure>();
 }
 
 // The argument's value taken over as an ordinary value of the container's
