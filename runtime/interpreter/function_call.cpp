@@ -5,7 +5,8 @@
 // the innermost call. A call keeps the function's shared code and context
 // for its whole time (see function.hpp), binds the argument values
 // themselves (shared, never copied), and leaves the scope stack, the call
-// stack and the return flag as it found them, also when an error leaves it.
+// stack and the return, break and continue flags as it found them, also when
+// an error leaves it.
 #include <string>
 #include <utility>
 
@@ -64,6 +65,33 @@ void bind_parameters(domain_type& scope, std::vector<var_id> const& names, std::
     for (std::size_t i = 0; i < names.size(); ++i) scope.add_var(names[i], args[i]);
 }
 
+// A body runs with no jump pending and leaves the caller's as it found it:
+// a finalizer run while a return or break unwinds its scope must neither
+// end early on that jump nor consume it.
+class jump_guard {
+public:
+    explicit jump_guard(runtime_type& runtime) noexcept
+        : mRuntime(runtime),
+          mReturn(runtime.return_flag),
+          mBreak(runtime.break_flag),
+          mContinue(runtime.continue_flag) {
+        runtime.return_flag = runtime.break_flag = runtime.continue_flag = false;
+    }
+    jump_guard(jump_guard const&) = delete;
+    jump_guard& operator=(jump_guard const&) = delete;
+    ~jump_guard() {
+        mRuntime.return_flag = mReturn;
+        mRuntime.break_flag = mBreak;
+        mRuntime.continue_flag = mContinue;
+    }
+
+private:
+    runtime_type& mRuntime;
+    bool mReturn;
+    bool mBreak;
+    bool mContinue;
+};
+
 // Lambdas take the guard only in the debugger build.
 #ifdef TN_DEBUGGER_HOOKS
 using lambda_guard = call_guard;
@@ -110,6 +138,7 @@ any function::call_rr(function const* fn, std::vector<any>& args, bool result_us
     instance_type& instance = *context.instance;
     scope_guard scope(context);
     call_guard guard(*fn);
+    jump_guard jumps(instance);
     bind_parameters(instance.storage.current_domain(), code->parameter_ids, args);
     return run_body(instance, code->body, result_used);
 }
@@ -126,6 +155,7 @@ any function::call_vv(function const* fn, std::vector<any>& args, bool result_us
     instance_type& instance = *context.instance;
     scope_guard scope(context);
     call_guard guard(*fn);
+    jump_guard jumps(instance);
     domain_type& domain = instance.storage.current_domain();
     std::size_t first = 0;
     if (reserved != nullptr) {
