@@ -5,6 +5,7 @@
 
 #include "instance/process_context.hpp"
 #include "library/extensions.hpp"
+#include "value/block_pool.hpp"
 
 namespace tni_namespace_impl {
 void tni_register::add(std::shared_ptr<tn::name_space> const& target, char const* name, tn_impl::any const& value) {
@@ -26,6 +27,9 @@ void copy_names(tn::name_space const& source, tn::name_space& target) {
 void enter_host(tn::process_context* host_process) {
     tn_impl::init_extensions();
     tn::current_process = host_process;
+    // Blocks of values made here are freed by the host and the other modules
+    // as well: every copy takes them from the host's pools.
+    tn_impl::block_pools_in_use.store(host_process->block_pools, std::memory_order_release);
     // The host's worker threads may run this module's code: they raise this
     // copy's counter too, and enter the host's context in this copy.
     auto& counters = *host_process->thread_counters;

@@ -71,7 +71,8 @@ std::shared_ptr<tn::name_space> make_sub_namespace(std::shared_ptr<tn::name_spac
 // source's enumeration order.
 void copy_names(tn::name_space const& source, tn::name_space& target);
 
-// Makes this runtime copy work for a host: its built-in extensions ready and
-// its current process pointed at the host's.
+// Makes this runtime copy work for a host: its built-in extensions ready, its
+// current process pointed at the host's and its blocks taken from the pools
+// the host's process names.
 void enter_host(tn::process_context* host_process);
 }  // namespace tni_namespace_impl

@@ -19,6 +19,7 @@
 #include "instance/event.hpp"
 #include "value/allocator.hpp"
 #include "value/any.hpp"
+#include "value/block_pool.hpp"
 #include "value/error.hpp"
 #include "value/numeric.hpp"
 #include "value/stack.hpp"
@@ -66,6 +67,11 @@ struct process_context {
     using thread_entry = void (*)(process_context*);
     std::shared_ptr<std::vector<thread_entry>> thread_entries =
         std::make_shared<std::vector<thread_entry>>(1, &enter_on_this_thread);
+    // The block pools of the runtime copy that made the context: a module's
+    // copy takes its blocks from them once it enters the context, so that
+    // values freed by another copy than their maker's are reused. A fork
+    // shares them.
+    tn_impl::block_pool_set* block_pools = tn_impl::block_pools_in_use.load(std::memory_order_acquire);
     void (*std_exception_callback)(std::exception const&) = std_defalt_exception_handler;
     void (*lang_exception_callback)(lang_error const&) = tn_defalt_exception_handler;
 

@@ -3,10 +3,14 @@
 // behind the free lists of proxies and holders. A block costs its size and
 // nothing more, and a freed block waits on its pool's list for the next
 // request of that size. Slabs are never given back, so a block stays valid
-// whichever runtime copy (program or module) frees it. A spin lock guards
-// each pool: worker threads reach it directly while the free lists are
-// bypassed. Under AddressSanitizer every block comes from the global heap,
-// so that the sanitizer sees each one.
+// whichever runtime copy (program or module) frees it.
+//
+// Each runtime copy has a set of pools, one per block size, but takes its
+// blocks from the set in use: a module's copy is handed the host's set when
+// it enters the host, so that a block made in one copy and freed in another
+// is reused by both. A spin lock guards each pool: worker threads reach it
+// directly while the free lists are bypassed. Under AddressSanitizer every
+// block comes from the global heap, so that the sanitizer sees each one.
 #include <atomic>
 #include <cstddef>
 #include <new>
@@ -23,50 +27,78 @@
 #endif
 
 namespace tn_impl {
+// The largest block a pool hands out.
+inline constexpr std::size_t max_pooled_block = 128;
+
+// One pool: its free blocks and what is left of its newest slab.
+struct block_pool_state {
+    std::atomic_flag lock = ATOMIC_FLAG_INIT;
+    void* free = nullptr;
+    char* cursor = nullptr;
+    char* end = nullptr;
+};
+
+// A pool for every block size, a multiple of a pointer's size up to the largest.
+struct block_pool_set {
+    block_pool_state pools[max_pooled_block / sizeof(void*)];
+};
+
+// This copy's own pools, and the set it takes blocks from and frees them to.
+inline constinit block_pool_set own_block_pools{};
+inline constinit std::atomic<block_pool_set*> block_pools_in_use{&own_block_pools};
+
 template <std::size_t Size>
 class block_pool {
     static_assert(Size % sizeof(void*) == 0, "a free block holds the link to the next one");
+    static_assert(Size != 0 && Size <= max_pooled_block, "a pool of the set");
 
 public:
     // Out of line: the free lists in front call these rarely, and their
     // own fast paths stay small.
     [[gnu::noinline]] static void* allocate() {
-        lock_guard const guard;
-        if (void* block = sFree) {
-            sFree = *static_cast<void**>(block);
+        block_pool_state& pool = state();
+        lock_guard const guard(pool.lock);
+        if (void* block = pool.free) {
+            pool.free = *static_cast<void**>(block);
             return block;
         }
-        if (sEnd - sCursor < static_cast<std::ptrdiff_t>(Size)) {
+        if (pool.end - pool.cursor < static_cast<std::ptrdiff_t>(Size)) {
             // The rest of the old slab, if any, is too small for a block.
-            sCursor = static_cast<char*>(::operator new(slab_bytes));
-            sEnd = sCursor + slab_bytes / Size * Size;
+            pool.cursor = static_cast<char*>(::operator new(slab_bytes));
+            pool.end = pool.cursor + slab_bytes / Size * Size;
         }
-        void* block = sCursor;
-        sCursor += Size;
+        void* block = pool.cursor;
+        pool.cursor += Size;
         return block;
     }
 
     [[gnu::noinline]] static void deallocate(void* block) noexcept {
-        lock_guard const guard;
-        *static_cast<void**>(block) = sFree;
-        sFree = block;
+        block_pool_state& pool = state();
+        lock_guard const guard(pool.lock);
+        *static_cast<void**>(block) = pool.free;
+        pool.free = block;
     }
 
 private:
     static constexpr std::size_t slab_bytes = 64 * 1024;
 
-    struct lock_guard {
-        lock_guard() noexcept {
-            while (sLock.test_and_set(std::memory_order_acquire)) {
+    static block_pool_state& state() noexcept {
+        return block_pools_in_use.load(std::memory_order_acquire)->pools[Size / sizeof(void*) - 1];
+    }
+
+    class lock_guard {
+    public:
+        explicit lock_guard(std::atomic_flag& lock) noexcept : mLock(lock) {
+            while (mLock.test_and_set(std::memory_order_acquire)) {
             }
         }
-        ~lock_guard() { sLock.clear(std::memory_order_release); }
-    };
+        ~lock_guard() { mLock.clear(std::memory_order_release); }
+        lock_guard(lock_guard const&) = delete;
+        lock_guard& operator=(lock_guard const&) = delete;
 
-    inline static std::atomic_flag sLock = ATOMIC_FLAG_INIT;
-    inline static void* sFree = nullptr;
-    inline static char* sCursor = nullptr;
-    inline static char* sEnd = nullptr;
+    private:
+        std::atomic_flag& mLock;
+    };
 };
 
 constexpr std::size_t round_up(std::size_t size, std::size_t step) { return (size + step - 1) / step * step; }
@@ -76,7 +108,7 @@ constexpr std::size_t round_up(std::size_t size, std::size_t step) { return (siz
 // that of a pointer. 0: T's blocks come from the global heap.
 template <typename T>
 inline constexpr std::size_t pool_block_size =
-    !TN_BLOCK_POOLS || sizeof(T) > 128 || alignof(T) > alignof(std::max_align_t)
+    !TN_BLOCK_POOLS || sizeof(T) > max_pooled_block || alignof(T) > alignof(std::max_align_t)
         ? 0
         : round_up(sizeof(T), alignof(T) > sizeof(void*) ? alignof(T) : sizeof(void*));
 }  // namespace tn_impl

@@ -2,6 +2,7 @@
 // entry points, and values and errors crossing between it and the host.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -188,6 +189,28 @@ TEST_F(Module, ValuesCrossBothWays) {
     ASSERT_EQ(appended.size(), 1u);
     EXPECT_EQ(appended[0].const_val<std::string>(), "host!");
     EXPECT_EQ(mine.to_string(), "{host!}");
+}
+// Values the module makes and the host frees: their blocks are reused, so
+// the heap stays flat however many are made.
+TEST_F(Module, BlocksOfValuesMadeInTheModuleAreReused) {
+    module.main(&target, &host);
+    auto const& text = get(target, "text").const_val<std::shared_ptr<tn::name_space>>();
+    any const repeat = get(*text, "repeat");
+    auto const heap_bytes = [] {
+        struct mallinfo2 const info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    auto const make_and_drop = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            any kept = call(repeat, {any("ab"), any(numeric(1))});
+            ASSERT_EQ(kept.const_val<std::string>(), "ab");
+        }
+    };
+    make_and_drop(10'000);
+    std::size_t const before = heap_bytes();
+    // A block lost per value would be several megabytes.
+    make_and_drop(200'000);
+    EXPECT_LT(heap_bytes(), before + (std::size_t{1} << 20));
 }
 }  // namespace
 }  // namespace binding_test
