@@ -19,7 +19,7 @@
 namespace tn_dbg_test {
 namespace {
 using clock_type = std::chrono::steady_clock;
-constexpr auto run_limit = std::chrono::seconds(30);
+constexpr auto run_limit = tn_test::scaled(std::chrono::seconds(60));
 
 std::vector<char*> argv_of(std::vector<std::string>& arguments) {
     std::vector<char*> argv;

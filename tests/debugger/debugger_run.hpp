@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_time.hpp"
+
 namespace tn_dbg_test {
 // A fresh directory that lives as long as the object.
 class scratch_dir {
@@ -57,9 +59,11 @@ public:
     void type(std::string const& keys);
     // Reads until the screen since the last wait shows `text`; returns what
     // was read (empty when the text did not come within the time).
-    std::string wait_for(std::string const& text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    std::string wait_for(std::string const& text, std::chrono::milliseconds limit = default_limit);
     // Waits for the program's end; the status as in `outcome`.
-    int wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    int wait_exit(std::chrono::milliseconds limit = default_limit);
+    // A limit that only a hung program reaches.
+    static constexpr std::chrono::milliseconds default_limit = tn_test::scaled(std::chrono::seconds(30));
 
 private:
     pid_t mChild = -1;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "library_test_support.hpp"
+#include "test_time.hpp"
 #include "value/value.hpp"
 
 namespace library_test {
@@ -61,7 +62,7 @@ std::string console_session(int request) {
     termios const silent = settings();
     (void)!::write(request, "k", 1);
     bool hit = false;
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto const deadline = std::chrono::steady_clock::now() + tn_test::scaled(std::chrono::seconds(30));
     while (!hit && std::chrono::steady_clock::now() < deadline) {
         hit = call(console_ext, "kbhit").const_val<bool>();
         if (!hit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -112,7 +113,7 @@ TEST(Console, PseudoTerminal) {
     std::string screen, findings;
     pollfd fds[3] = {{master, POLLIN, 0}, {report[0], POLLIN, 0}, {request[0], POLLIN, 0}};
     bool report_open = true;
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto const deadline = std::chrono::steady_clock::now() + tn_test::scaled(std::chrono::seconds(60));
     while (report_open && std::chrono::steady_clock::now() < deadline) {
         if (::poll(fds, 3, 100) <= 0) continue;
         char buffer[512];

@@ -5,20 +5,25 @@
                                   TN_CLOSED_URL and TN_TEST_CERT set, then stops.
   http_test_server.py             prints "HTTP_PORT HTTPS_PORT CLOSED_PORT" and
                                   serves until its standard input ends.
-Either way it stops by itself after a minute. The HTTPS twin uses a
-certificate for "localhost" made here with the openssl command.
+Either way it stops by itself after TN_TEST_SERVER_LIFETIME seconds (default
+600). The HTTPS twin uses a certificate for "localhost" made here with the
+openssl command.
+
+The server's own messages never reach what COMMAND prints: they go to the
+file TN_TEST_SERVER_LOG names, or nowhere. A client that hangs up early is
+normal (the time-out tests do just that) and is not reported.
 """
 import http.server
 import os
+import select
 import socket
 import ssl
 import subprocess
 import sys
 import tempfile
 import threading
-import time
 
-LIFETIME = 60
+LIFETIME = float(os.environ.get("TN_TEST_SERVER_LIFETIME", "600"))
 BIG_SIZE = 5 * 1024 * 1024
 
 
@@ -63,8 +68,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif self.path == "/redirect":
             self.reply(302, b"moved\n", [("Location", "/hello")])
         elif self.path == "/slow":
-            time.sleep(3)
-            self.reply(200, b"late\n")
+            # Never answers: waits until the client gives up and hangs up.
+            select.select([self.connection], [], [], LIFETIME)
         elif self.path == "/big":
             self.reply(200, big_body())
         else:
@@ -78,8 +83,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(200, text)
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that hung up (or broke off its TLS session) is no fault.
+        if isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def serve(server):
     threading.Thread(target=server.serve_forever, daemon=True).start()
+
+
+def quiet_standard_error():
+    """Sends this process's standard error to the log; the original, for a
+    command to inherit."""
+    kept = os.dup(2)
+    log = os.open(os.environ.get("TN_TEST_SERVER_LOG", os.devnull),
+                  os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
+    os.dup2(log, 2)
+    os.close(log)
+    return kept
 
 
 def make_certificate(directory):
@@ -92,26 +118,29 @@ def make_certificate(directory):
     return cert, key
 
 
-def closed_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def closed_socket():
+    """A port bound but not listening: connections are refused, and no other
+    socket can take the port while the server lives."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    return s
 
 
 def main():
-    # Nothing here outlives its minute.
-    threading.Timer(LIFETIME, lambda: os._exit(124)).start()
+    command_stderr = quiet_standard_error()
+    # Nothing here outlives its lifetime.
+    threading.Timer(LIFETIME + 5, lambda: os._exit(124)).start()
     with tempfile.TemporaryDirectory() as directory:
         cert, key = make_certificate(directory)
-        plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        secure = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        plain = Server(("127.0.0.1", 0), Handler)
+        secure = Server(("127.0.0.1", 0), Handler)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
         secure.socket = context.wrap_socket(secure.socket, server_side=True)
         for server in (plain, secure):
-            server.daemon_threads = True
             serve(server)
-        ports = (plain.server_address[1], secure.server_address[1], closed_port())
+        closed = closed_socket()
+        ports = (plain.server_address[1], secure.server_address[1], closed.getsockname()[1])
 
         if len(sys.argv) > 1:
             env = dict(os.environ,
@@ -119,7 +148,8 @@ def main():
                        TN_HTTPS_URL="https://127.0.0.1:%d" % ports[1],
                        TN_CLOSED_URL="http://127.0.0.1:%d" % ports[2],
                        TN_TEST_CERT=cert)
-            status = subprocess.run(sys.argv[1:], env=env, timeout=LIFETIME - 5).returncode
+            status = subprocess.run(sys.argv[1:], env=env, stderr=command_stderr,
+                                    timeout=LIFETIME).returncode
         else:
             print("%d %d %d" % ports, flush=True)
             sys.stdin.read()

@@ -164,14 +164,19 @@ TEST_F(ProcessTest, InterruptedReadAndWaitGoOn) {
     EXPECT_EQ(read_all(child->members->out_stream), "late\n");
     EXPECT_EQ(orp_impl::wait_for(*child->members), 4);
 
-    auto waited = start(shell("sleep 0.2; exit 5"));
+    // These children end only when told to, once a wait was interrupted.
+    auto waited = start(shell("read line; exit 5"));
     int interruptions = 0;
-    auto count = [&] { return ++interruptions > 100; };
+    auto count = [&] {
+        if (++interruptions == 1) waited->members->in_stream << "end" << std::endl;
+        return false;
+    };
     EXPECT_EQ(orp_impl::wait_for(*waited->members, count), 5);
     EXPECT_GT(interruptions, 0);
     // A caller may give up on an interruption, and wait again later.
-    auto again = start(shell("sleep 0.2; exit 6"));
+    auto again = start(shell("read line; exit 6"));
     EXPECT_EQ(orp_impl::wait_for(*again->members, [] { return true; }), -1);
+    again->members->in_stream << "end" << std::endl;
     EXPECT_EQ(orp_impl::wait_for(*again->members), 6);
 }
 }  // namespace
