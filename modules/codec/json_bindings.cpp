@@ -2,6 +2,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -71,10 +72,22 @@ void resize(Value& array, tn::numeric const& count) {
 // negative index is left to the JSON library, which refuses it.
 void set_element(Value& array, tn::numeric const& index, Value const& element) {
     long long const slot = index.to_integer();
-    if (slot >= 0) tn_impl::checked_count(tn::numeric(slot), 2, element_bytes, most_elements - 1);
     // The element is copied before the target slot is made, so a value may
     // be stored into itself.
-    array[static_cast<int>(slot)] = Value(element);
+    Value copy(element);
+    if (slot < 0)
+        array[static_cast<int>(slot)] = std::move(copy);
+    else
+        array[static_cast<Value::ArrayIndex>(tn_impl::checked_count(index, 2, element_bytes, most_elements - 1))] =
+            std::move(copy);
+}
+
+// An index past every array reads as null, like any index past the end:
+// it is lowered to the last index, which no array reaches, never wrapped.
+Value get_element(Value const& array, tn::numeric const& index) {
+    long long const slot = index.to_integer();
+    if (slot < 0) return Value(array[static_cast<int>(slot)]);
+    return Value(array[static_cast<Value::ArrayIndex>(std::min<unsigned long long>(slot, most_elements))]);
 }
 
 void register_value_members(ns_ptr const& ns) {
@@ -106,7 +119,7 @@ void register_value_members(ns_ptr const& ns) {
     add_effect(ns, "arr_clear", &Value::clear);
     add_effect(ns, "arr_resize", &resize);
     add_effect(ns, "arr_append", [](Value& array, Value const& element) { return Value(array.append(element)); });
-    add_pure(ns, "arr_get", [](Value const& array, int index) { return Value(array[index]); });
+    add_pure(ns, "arr_get", &get_element);
     add_effect(ns, "arr_set", &set_element);
     add_pure(ns, "get_member", [](Value const& object, std::string const& name) { return Value(object[name]); });
     add_effect(ns, "set_member",
