@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "bindings.hpp"
+#include "binding/argument_error.hpp"
 #include "binding/register.hpp"
 #include "digest.hpp"
 
@@ -16,11 +17,12 @@ std::string hash_str_impl(std::string const& text) {
 
 // The digest of a regular file's bytes, read 256 at a time. Anything else
 // (a missing file, a directory, a device or pipe that may never end) and a
-// file that fails while being read give "".
+// file that fails while being read give ""; a path holding a NUL byte is
+// refused.
 template <typename Digest>
 std::string hash_file_impl(std::string const& path) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return "";
+    if (!std::filesystem::is_regular_file(tn_impl::system_text(path, 1), error)) return "";
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file) return "";
     Digest digest;

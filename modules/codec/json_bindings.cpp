@@ -2,10 +2,12 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "bindings.hpp"
+#include "binding/argument_error.hpp"
 #include "binding/register.hpp"
 #include "json_convert.hpp"
 #include "json_value.hpp"
@@ -58,6 +60,36 @@ any member_names(Value const& value) {
     return any::make<tn_impl::array_type>(std::move(names));
 }
 
+// An element lives in a tree node: its key, the value and the node's links.
+constexpr std::size_t element_bytes = sizeof(Value::ObjectValues::value_type) + 4 * sizeof(void*);
+constexpr std::size_t most_elements = Value::maxUInt;
+
+void resize(Value& array, tn::numeric const& count) {
+    array.resize(static_cast<Value::ArrayIndex>(tn_impl::checked_count(count, 2, element_bytes, most_elements)));
+}
+
+// A slot past the end makes the array that long, as a resize would; a
+// negative index is left to the JSON library, which refuses it.
+void set_element(Value& array, tn::numeric const& index, Value const& element) {
+    long long const slot = index.to_integer();
+    // The element is copied before the target slot is made, so a value may
+    // be stored into itself.
+    Value copy(element);
+    if (slot < 0)
+        array[static_cast<int>(slot)] = std::move(copy);
+    else
+        array[static_cast<Value::ArrayIndex>(tn_impl::checked_count(index, 2, element_bytes, most_elements - 1))] =
+            std::move(copy);
+}
+
+// An index past every array reads as null, like any index past the end:
+// it is lowered to the last index, which no array reaches, never wrapped.
+Value get_element(Value const& array, tn::numeric const& index) {
+    long long const slot = index.to_integer();
+    if (slot < 0) return Value(array[static_cast<int>(slot)]);
+    return Value(array[static_cast<Value::ArrayIndex>(std::min<unsigned long long>(slot, most_elements))]);
+}
+
 void register_value_members(ns_ptr const& ns) {
     add_pure(ns, "make_null", [] { return make_value(); });
     add_pure(ns, "make_array", [] { return make_value(Json::arrayValue); });
@@ -85,12 +117,10 @@ void register_value_members(ns_ptr const& ns) {
     add_pure(ns, "arr_empty", &Value::empty);
     // The members that change the value are never run while compiling.
     add_effect(ns, "arr_clear", &Value::clear);
-    add_effect(ns, "arr_resize", &Value::resize);
+    add_effect(ns, "arr_resize", &resize);
     add_effect(ns, "arr_append", [](Value& array, Value const& element) { return Value(array.append(element)); });
-    add_pure(ns, "arr_get", [](Value const& array, int index) { return Value(array[index]); });
-    // The element is copied before the target slot is made, so a value may
-    // be stored into itself.
-    add_effect(ns, "arr_set", [](Value& array, int index, Value const& element) { array[index] = Value(element); });
+    add_pure(ns, "arr_get", &get_element);
+    add_effect(ns, "arr_set", &set_element);
     add_pure(ns, "get_member", [](Value const& object, std::string const& name) { return Value(object[name]); });
     add_effect(ns, "set_member",
                [](Value& object, std::string const& name, Value const& member) { object[name] = Value(member); });

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "binding/argument_error.hpp"
 #include "binding/module_entry.hpp"
 #include "binding/module_root.hpp"
 #include "binding/register.hpp"
@@ -45,6 +46,13 @@ void setter(session_ptr const& s, Args... args) {
     ((*s).*Member)(args...);
 }
 
+// A member whose text reaches the library as a C string: one holding a NUL
+// byte would be cut there, so it is refused.
+template <auto Member>
+void c_text_setter(session_ptr const& s, std::string const& value) {
+    ((*s).*Member)(tn_impl::system_text(value, 2));
+}
+
 bool perform(session_ptr const& s) { return s->perform(); }
 
 template <typename F>
@@ -55,6 +63,11 @@ any native(F function) {
 template <auto Member, typename... Args>
 void add(char const* name) {
     tni_register(session_members, name, native(&setter<Member, Args...>));
+}
+
+template <auto Member>
+void add_c_text(char const* name) {
+    tni_register(session_members, name, native(&c_text_setter<Member>));
 }
 
 using text = std::string const&;
@@ -72,18 +85,18 @@ tni_register const register_levels(tni_root_namespace_instance, "ssl_level", [] 
 }());
 tni_register const register_session(tni_root_namespace_instance, "session", [] {
     using s = curl::session;
-    add<&s::set_url, text>("set_url");
+    add_c_text<&s::set_url>("set_url");
     add<&s::allow_redirect, bool>("allow_redirect");
     add<&s::set_tcp_keep_alive, bool>("set_tcp_keep_alive");
     add<&s::set_http_post, bool>("set_http_post");
     add<&s::set_http_post_fields, text>("set_http_post_fields");
-    add<&s::set_proxy, text>("set_proxy");
+    add_c_text<&s::set_proxy>("set_proxy");
     add<&s::use_ssl, curl::ssl_level>("use_ssl");
     add<&s::set_ssl_verify_host, bool>("set_ssl_verify_host");
     add<&s::set_ssl_verify_peer, bool>("set_ssl_verify_peer");
-    add<&s::set_ssl_cert, text>("set_ssl_cert");
-    add<&s::set_ssl_key, text>("set_ssl_key");
-    add<&s::set_ssl_passwd, text>("set_ssl_passwd");
+    add_c_text<&s::set_ssl_cert>("set_ssl_cert");
+    add_c_text<&s::set_ssl_key>("set_ssl_key");
+    add_c_text<&s::set_ssl_passwd>("set_ssl_passwd");
     add<&s::set_timeout, long>("set_timeout");
     add<&s::set_timeout_ms, long>("set_timeout_ms");
     add<&s::set_connect_timeout, long>("set_connect_timeout");

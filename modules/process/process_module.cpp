@@ -5,6 +5,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "binding/argument_error.hpp"
 #include "binding/module_entry.hpp"
 #include "binding/module_root.hpp"
 #include "binding/register.hpp"
@@ -42,18 +43,20 @@ using tn::callable;
 using tn_impl::any;
 using tni_namespace_impl::tni_register;
 
-std::vector<std::string> strings_of(tn_impl::array_type const& items) {
+// Texts reach the child as C strings: one holding a NUL byte is refused,
+// never cut. `position` is the argument's place in the script call.
+std::vector<std::string> strings_of(tn_impl::array_type const& items, std::size_t position) {
     std::vector<std::string> strings;
     strings.reserve(items.size());
-    for (any const& item : items) strings.push_back(item.const_val<std::string>());
+    for (any const& item : items) strings.push_back(tn_impl::system_text(item.const_val<std::string>(), position));
     return strings;
 }
 
 any process_value(orp::process&& started) { return any::make<process_ptr>(std::make_shared<orp::process>(std::move(started))); }
 
 any exec(std::string const& command, tn_impl::array_type const& arguments) {
-    auto const list = strings_of(arguments);
-    return process_value(orp::process::exec(command, list));
+    auto const list = strings_of(arguments, 2);
+    return process_value(orp::process::exec(tn_impl::system_text(command, 1), list));
 }
 
 any new_builder() { return any::make<orp::process_builder>(); }
@@ -61,23 +64,27 @@ any new_builder() { return any::make<orp::process_builder>(); }
 orp::process_builder& builder_of(any& self) { return self.val<orp::process_builder>(); }
 
 any cmd(any& self, std::string const& name) {
-    builder_of(self).command(name);
+    builder_of(self).command(tn_impl::system_text(name, 2));
     return self;
 }
 
 any arg(any& self, tn_impl::array_type const& arguments) {
     auto& builder = builder_of(self);
-    builder.arguments(strings_of(arguments));
+    builder.arguments(strings_of(arguments, 2));
     return self;
 }
 
 any dir(any& self, std::string const& path) {
-    builder_of(self).startup.work_dir = path;
+    builder_of(self).startup.work_dir = tn_impl::system_text(path, 2);
     return self;
 }
 
+// The entry reaches the child as "key=value": a key holding '=' would name
+// another variable.
 any env(any& self, std::string const& key, std::string const& value) {
-    builder_of(self).startup.environment.emplace(key, value);
+    if (tn_impl::system_text(key, 2).find('=') != std::string::npos)
+        tn_impl::throw_unusable_argument(2, "an environment name without '='");
+    builder_of(self).startup.environment.emplace(key, tn_impl::system_text(value, 3));
     return self;
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "binding/argument_error.hpp"
 #include "binding/result.hpp"
 #include "compiler/compiler.hpp"
 #include "instance/context.hpp"
@@ -54,11 +55,14 @@ any solve(context_ptr const& context, tn::expression_tree& expression) {
 
 any cmd_args(context_ptr const& context) { return context->cmd_args; }
 
+// A path holding a NUL byte is refused: it would be cut where files open.
 any import(context_ptr const& context, std::string const& path, std::string const& name) {
+    system_text(path, 2);
     return import_or_null([&] { return context->instance->import(path, name); });
 }
 
 any source_import(context_ptr const& context, std::string const& path) {
+    system_text(path, 2);
     return import_or_null([&] { return context->instance->source_import(path); });
 }
 

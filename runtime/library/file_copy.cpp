@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "binding/argument_error.hpp"
 #include "library/file_system.hpp"
 
 namespace tn_impl::file_system {
@@ -62,13 +63,14 @@ bool copy_content(int from, int to) {
 }  // namespace
 
 bool copy(std::string const& from, std::string const& to) {
-    descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    descriptor source(::open(system_text(from, 1).c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.is_open()) return false;
     struct stat source_status {};
     if (::fstat(source.get(), &source_status) != 0 || S_ISDIR(source_status.st_mode)) return false;
 
     // Opened without truncation so that the file itself can be compared with
     // the source first.
+    system_text(to, 2);
     descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (!target.is_open()) return false;
     struct stat target_status {};

@@ -12,13 +12,16 @@
 #include <cstdio>
 #include <fstream>
 
+#include "binding/argument_error.hpp"
 #include "value/error.hpp"
 
+// A path holding a NUL byte is refused, never cut; its position is that of
+// the script functions these are bound to.
 namespace tn_impl::file_system {
 namespace {
 bool stat_mode(std::string const& path, mode_t& mode) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return false;
+    if (::stat(system_text(path, 1).c_str(), &status) != 0) return false;
     mode = status.st_mode;
     return true;
 }
@@ -39,7 +42,7 @@ bool executable_magic(std::uint32_t magic) {
 }  // namespace
 
 bool is_exe(std::string const& path) {
-    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int const fd = ::open(system_text(path, 1).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     unsigned char bytes[4];
     ssize_t const got = ::read(fd, bytes, sizeof bytes);
@@ -49,9 +52,9 @@ bool is_exe(std::string const& path) {
     return executable_magic(magic);
 }
 
-bool can_read(std::string const& path) { return ::access(path.c_str(), R_OK) == 0; }
-bool can_write(std::string const& path) { return ::access(path.c_str(), W_OK) == 0; }
-bool can_execute(std::string const& path) { return ::access(path.c_str(), X_OK) == 0; }
+bool can_read(std::string const& path) { return ::access(system_text(path, 1).c_str(), R_OK) == 0; }
+bool can_write(std::string const& path) { return ::access(system_text(path, 1).c_str(), W_OK) == 0; }
+bool can_execute(std::string const& path) { return ::access(system_text(path, 1).c_str(), X_OK) == 0; }
 
 bool is_absolute_path(std::string const& path) { return !path.empty() && path.front() == '/'; }
 
@@ -75,7 +78,7 @@ std::string get_current_dir() {
     return buffer;
 }
 
-bool exist(std::string const& path) { return std::ifstream(path).is_open(); }
+bool exist(std::string const& path) { return std::ifstream(system_text(path, 1)).is_open(); }
 
 bool is_file(std::string const& path) {
     mode_t mode = 0;
@@ -87,12 +90,12 @@ bool is_dir(std::string const& path) {
     return stat_mode(path, mode) && S_ISDIR(mode);
 }
 
-bool move(std::string const& from, std::string const& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool move(std::string const& from, std::string const& to) { return ::rename(system_text(from, 1).c_str(), system_text(to, 2).c_str()) == 0; }
 
-bool remove(std::string const& path) { return ::remove(path.c_str()) == 0; }
+bool remove(std::string const& path) { return ::remove(system_text(path, 1).c_str()) == 0; }
 
 bool mkdir(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
-    return ::mkdir(path.c_str(), 0755) == 0;
+    return ::mkdir(system_text(path, 1).c_str(), 0755) == 0;
 }
 }  // namespace tn_impl::file_system

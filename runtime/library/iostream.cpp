@@ -4,6 +4,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "binding/argument_error.hpp"
 #include "instance/process_context.hpp"
 #include "library/extensions.hpp"
 #include "library/streams.hpp"
@@ -49,6 +50,7 @@ void flush_file_streams() noexcept {
 }
 
 any fstream(std::string const& path, unsigned int mode) {
+    system_text(path, 1);
     auto const open_mode = static_cast<std::ios_base::openmode>(mode);
     if ((mode & in_bit) != 0)
         return any::make<istream_ptr>(std::make_shared<std::ifstream>(path, open_mode | std::ios_base::in));

@@ -2,6 +2,7 @@
 // changes along a path.
 #include <sys/stat.h>
 
+#include "binding/argument_error.hpp"
 #include "library/file_system.hpp"
 
 namespace tn_system_impl {
@@ -70,16 +71,19 @@ bool mkdir_dirs(std::vector<std::string> const& parts, bool absolute) {
 
 namespace tn_impl::file_system {
 bool mkdir_p(std::string const& path) {
+    system_text(path, 1);
     return tn_system_impl::mkdir_dirs(tn_system_impl::split(path, tn_system_impl::path_separators),
                                       tn_system_impl::starts_absolute(path));
 }
 
 bool chmod(std::string const& path, std::string const& mode) {
+    system_text(path, 1);
     std::optional<unsigned int> const bits = tn_system_impl::parse_mode(mode);
     return bits.has_value() && ::chmod(path.c_str(), *bits) == 0;
 }
 
 bool chmod_r(std::string const& path, std::string const& mode) {
+    system_text(path, 1);
     std::optional<unsigned int> const bits = tn_system_impl::parse_mode(mode);
     if (!bits.has_value()) return false;
     std::string prefix = tn_system_impl::starts_absolute(path) ? "/" : "";

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "binding/argument_error.hpp"
 #include "instance/process_context.hpp"
 #include "library/extensions.hpp"
 #include "library/platform.hpp"
@@ -11,10 +12,10 @@
 #include "value/error.hpp"
 
 namespace tn_impl::system_tn_ext {
-tn::numeric run(std::string const& command) { return tn::numeric(std::system(command.c_str())); }
+tn::numeric run(std::string const& command) { return tn::numeric(std::system(system_text(command, 1).c_str())); }
 
 std::string getenv(std::string const& name) {
-    char const* value = std::getenv(name.c_str());
+    char const* value = std::getenv(system_text(name, 1).c_str());
     if (value == nullptr) throw tn::lang_error("Environment variable \"" + name + "\" is not exist.");
     return value;
 }

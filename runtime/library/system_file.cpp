@@ -1,13 +1,14 @@
 // The file namespace: single files.
 #include <sys/stat.h>
 
+#include "binding/argument_error.hpp"
 #include "library/extensions.hpp"
 #include "library/file_system.hpp"
 #include "library/system.hpp"
 
 namespace tn_impl::file_tn_ext {
 namespace {
-bool file_status(std::string const& path, struct stat& status) { return ::stat(path.c_str(), &status) == 0; }
+bool file_status(std::string const& path, struct stat& status) { return ::stat(system_text(path, 1).c_str(), &status) == 0; }
 }  // namespace
 
 tn::numeric ctime(std::string const& path) {

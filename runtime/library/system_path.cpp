@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "binding/argument_error.hpp"
 #include "library/extensions.hpp"
 #include "library/file_system.hpp"
 #include "library/system.hpp"
@@ -13,7 +14,7 @@ std::string name(path_info const& entry) { return entry.name; }
 int type(path_info const& entry) { return entry.type; }
 
 array_type scan(std::string const& path) {
-    std::unique_ptr<DIR, int (*)(DIR*)> const directory(::opendir(path.c_str()), &::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> const directory(::opendir(system_text(path, 1).c_str()), &::closedir);
     if (directory == nullptr) throw tn::lang_error("Path does not exist.");
     array_type entries;
     while (dirent const* entry = ::readdir(directory.get()))

@@ -1,10 +1,12 @@
 // Argument count and type checks of the call frame, and their messages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "binding/argument_error.hpp"
 #include "binding/register.hpp"
 #include "binding_test_support.hpp"
 #include "value/value.hpp"
@@ -142,6 +144,44 @@ TEST(ArgumentCheck, AnyParameterTakesEveryValueItself) {
         call(replace, args);
         EXPECT_EQ(args[0].const_val<numeric>(), numeric(5));
     }
+}
+// Texts for the system and counts: the refusal is a script exception, which
+// a script's try catches, and nothing is cut or wrapped.
+std::string lang_text(std::function<void()> const& action) {
+    try {
+        action();
+    } catch (tn::lang_error const& error) {
+        return error.what();
+    }
+    return "not refused";
+}
+
+TEST(ArgumentCheck, SystemTextAndCounts) {
+    std::string const with_nul("x.bin\0xyz", 9);
+    EXPECT_EQ(lang_text([&] { tn_impl::system_text(with_nul, 3); }),
+              "Invalid Argument. At 3. Expected text without a NUL byte");
+    std::string const plain = "plain";
+    EXPECT_EQ(&tn_impl::system_text(plain, 1), &plain);
+
+    struct row {
+        numeric count;
+        std::size_t largest;
+        std::string expected;
+    };
+    std::size_t const unlimited = static_cast<std::size_t>(-1);
+    row const rows[] = {
+        {numeric(-1), unlimited, "Invalid Argument. At 2. Expected a count of 0 or more"},
+        {numeric(-0.5), unlimited, "not refused"},  // truncated toward zero first
+        {numeric(-1.5), unlimited, "Invalid Argument. At 2. Expected a count of 0 or more"},
+        {numeric(0), 0, "not refused"},
+        {numeric(11), 10, "Invalid Argument. At 2. Expected a count up to 10"},
+        {numeric(10), 10, "not refused"},
+        {numeric(1LL << 62), unlimited, "Invalid Argument. At 2. Expected a count that fits in memory"},
+    };
+    for (auto const& r : rows)
+        EXPECT_EQ(lang_text([&] { tn_impl::checked_count(r.count, 2, 64, r.largest); }), r.expected)
+            << r.count.to_string();
+    EXPECT_EQ(tn_impl::checked_count(numeric(7.9), 1, 1), 7u);
 }
 }  // namespace
 }  // namespace binding_test

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "orp/error.hpp"
+#include "orp/reaper.hpp"
 
 namespace orp {
 process::member_holder::member_holder(orp_impl::process_info const& started)
@@ -15,8 +16,8 @@ process::member_holder::member_holder(orp_impl::process_info const& started)
 
 process::member_holder::~member_holder() {
     orp_impl::close_process(info);
-    // A child that has already ended is reaped now; one still running is left alone.
-    if (exit_code < 0 && info.pid > 0) waitpid(info.pid, nullptr, WNOHANG);
+    // Nobody can wait for the child any more: it is reaped once it ends.
+    if (exit_code < 0) orp_impl::adopt_dropped(info.pid);
 }
 
 process process::exec(std::string const& command) { return exec(command, {}); }

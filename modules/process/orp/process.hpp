@@ -1,7 +1,8 @@
 #pragma once
 // A started child: its pipe ends as standard streams, waiting, asking and
 // signalling. A child is reaped once its final state (exited, killed,
-// dumped) is seen; its code is kept and answers every later question.
+// dumped) is seen; its code is kept and answers every later question. A
+// child dropped before that is left to run and reaped once it ends.
 #include <functional>
 #include <memory>
 #include <string>

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "child_support.hpp"
+#include "orp/reaper.hpp"
 
 namespace {
 using namespace orp_test;
@@ -125,16 +126,64 @@ TEST_F(ProcessTest, LargeWriteArrivesWhole) {
     orp_impl::wait_for(m);
 }
 
-TEST_F(ProcessTest, DroppedProcessLeavesItsChildRunning) {
+// Whether pid is still in the process table (running or a zombie).
+bool exists(pid_t pid) { return kill(pid, 0) == 0; }
+
+// Polls until `done` holds or a deadline far beyond any normal run passes.
+template <typename F>
+bool eventually(F done) {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST_F(ProcessTest, DroppedChildRunsToItsEndAndIsReaped) {
+    scratch dir;
+    std::string const mark = dir.path() + "/done";
     pid_t pid;
     {
-        auto child = start(shell("cat; sleep 0.2; exit 7"));
+        // It ends only after the drop closed its input.
+        auto child = start(shell("cat; echo finished > " + mark));
         pid = child->members->info.pid;
     }
-    // Still running, it reads the end of its input and goes on to its exit.
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_EQ(WEXITSTATUS(status), 7);
+    ASSERT_TRUE(eventually([&] { return orp_impl::dropped_pending() == 0; }));
+    EXPECT_FALSE(exists(pid));
+    std::ifstream done(mark);
+    std::string text;
+    EXPECT_TRUE(std::getline(done, text) && text == "finished");
+}
+
+TEST_F(ProcessTest, ManyDroppedChildrenLeaveNoZombie) {
+    // Dropped while running, after reading their output, and after a kill.
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 100; ++i) {
+        auto running = start(shell("exec cat"));
+        pids.push_back(running->members->info.pid);
+        auto read = start(shell("echo out; exec cat"));
+        std::string line;
+        std::getline(read->members->out_stream, line);
+        EXPECT_EQ(line, "out");
+        pids.push_back(read->members->info.pid);
+        auto killed = start(shell("exec sleep 30"));
+        orp_impl::terminate_process(*killed->members, i % 2 == 0);
+        pids.push_back(killed->members->info.pid);
+    }
+    ASSERT_TRUE(eventually([&] { return orp_impl::dropped_pending() == 0; }));
+    for (pid_t pid : pids) EXPECT_FALSE(exists(pid)) << pid;
+    EXPECT_TRUE(zombie_children().empty());
+}
+
+TEST_F(ProcessTest, HeldChildKeepsItsCodeWhileOthersAreReaped) {
+    auto held = start(shell("exit 9"));
+    siginfo_t state = {};
+    // Ended, and left waitable.
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(held->members->info.pid), &state, WEXITED | WNOWAIT), 0);
+    for (int i = 0; i < 20; ++i) start(shell("exit 0"));
+    ASSERT_TRUE(eventually([] { return orp_impl::dropped_pending() == 0; }));
+    EXPECT_EQ(orp_impl::wait_for(*held->members), 9);
 }
 
 // SIGALRM without SA_RESTART interrupts blocking calls with EINTR.
