@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "compiler/compiler.hpp"
-#include "value/stack_guard.hpp"
 
 namespace tn {
 namespace {
@@ -182,38 +181,39 @@ void compiler_type::process_empty_brackets(token_line& tokens) {
 
 void compiler_type::process_brackets(token_line& tokens) {
     require_tokens(tokens);
-    tn_impl::check_native_stack();
     process_empty_brackets(tokens);
+    // The open pairs, innermost last, each with the elements it has so far
+    // and the one being collected. One pass: nesting costs no native stack
+    // and every token is handled once.
+    struct open_pair {
+        bracket kind;
+        token_line element;
+        token_bracket_list::element_list elements;
+    };
+    std::vector<open_pair> open;
+    std::vector<bracket> kinds;
     token_line result;
-    std::vector<bracket> open;
-    token_line element;
-    token_bracket_list::element_list elements;
-    // Groups the current element of the outermost pair and adds it.
-    auto end_element = [&] {
-        process_brackets(element);
-        elements.push_back(std::move(element));
-        element.clear();
+    auto end_element = [](open_pair& pair) {
+        require_tokens(pair.element);
+        pair.elements.push_back(std::move(pair.element));
+        pair.element.clear();
     };
     for (token_base* token : tokens) {
         auto const signal = as_bracket(token);
         if (signal && signal->opening) {
-            if (!open.empty()) element.push_back(token);
-            open.push_back(signal->kind);
+            open.push_back({signal->kind, {}, {}});
+            kinds.push_back(signal->kind);
         } else if (signal) {
-            close_bracket(open, signal->kind);
-            if (!open.empty()) {
-                element.push_back(token);
-                continue;
-            }
-            end_element();
-            result.push_back(bracket_list(signal->kind, std::move(elements)));
-            elements.clear();
-        } else if (open.size() == 1 && is_signal(token, signal_types::comma)) {
-            end_element();
-        } else if (open.empty()) {
-            result.push_back(token);
+            close_bracket(kinds, signal->kind);
+            open_pair& pair = open.back();
+            end_element(pair);
+            token_base* list = bracket_list(signal->kind, std::move(pair.elements));
+            open.pop_back();
+            (open.empty() ? result : open.back().element).push_back(list);
+        } else if (!open.empty() && is_signal(token, signal_types::comma)) {
+            end_element(open.back());
         } else {
-            element.push_back(token);
+            (open.empty() ? result : open.back().element).push_back(token);
         }
     }
     if (!open.empty()) throw compile_error("Parentheses do not match.");

@@ -3,14 +3,15 @@
 // translator hands a matched line to its rule's method: preprocess records
 // what the compiler must know at compile time (declared names, imported
 // namespaces, constants, namespaces) in the instance's storage, translate
-// builds the statement the interpreter runs. A block method receives its
-// header line followed by every line of its body, nested blocks included.
+// builds the statement the interpreter runs. A block's statement is built
+// when its end line arrives, from its header line and the statements of its
+// body, translated already (translator_type::translate_block).
 //
 // Every method is allocated through method_base's own operator new and so
 // enters the process-wide registry method_base::gc, which owns it.
 #include <cstddef>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "compiler/token.hpp"
 #include "instance/garbage_collector.hpp"
@@ -19,9 +20,7 @@ namespace tn {
 class context_type;
 class domain_type;
 class statement_base;
-
-// The lines a method receives: the line itself, or a block's header and body.
-using token_lines = std::deque<token_line>;
+using statement_list = std::vector<statement_base*>;
 
 // How the translator treats a method's line.
 struct method_types {
@@ -44,9 +43,17 @@ public:
     // The statement kind the method builds (statement_types).
     virtual int get_target_type() const = 0;
     // Compile-time work for a line, in the raw pass.
-    virtual void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines);
-    // The statement, or null when the line makes none.
-    virtual statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) = 0;
+    virtual void preprocess(std::shared_ptr<context_type> const& context, token_line const& line);
+    // The statement of a single line, or null when the line makes none. Block
+    // methods refuse.
+    virtual statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line);
+    // A block method's checks of its header line, made before the body is
+    // translated.
+    virtual void check_header(std::shared_ptr<context_type> const& context, token_line const& header);
+    // A block method's statement, or null: its header line and its body's
+    // statements. Other methods refuse.
+    virtual statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                            statement_list body);
     // Receives a block's compile-time domain when its end line arrives.
     virtual void postprocess(std::shared_ptr<context_type> const& context, domain_type const& domain);
 
@@ -62,10 +69,13 @@ class method_end : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    // Translates the block that `end_line` closes: by default the block
-    // method's translate over the collected lines.
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    // Refuses a block this line cannot close; made when the block opens,
+    // before its body is translated.
+    virtual void check_block(method_base const* block) const;
+    // The statement of the block that `end_line` closes: by default the block
+    // method's translate_block.
     virtual statement_base* translate_end(method_base* block, std::shared_ptr<context_type> const& context,
-                                          token_lines const& lines, token_line const& end_line);
+                                          token_line const& header, statement_list body, token_line const& end_line);
 };
 }  // namespace tn

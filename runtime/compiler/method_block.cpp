@@ -11,8 +11,8 @@ namespace {
 // it holds the namespace's name.
 char const* const namespace_marker = "__PRAGMA_TN_NAMESPACE_DEFINITION__";
 
-std::string const& namespace_name(token_lines const& lines) {
-    return identifier_name(root_token(lines, 1), "Wrong grammar for namespace statement, expect <namespace name>");
+std::string const& namespace_name(token_line const& line) {
+    return identifier_name(root_token(line, 1), "Wrong grammar for namespace statement, expect <namespace name>");
 }
 
 // What a namespace body may hold: imports, using lines, definitions,
@@ -32,25 +32,26 @@ bool allowed_in_namespace(int kind) {
 
 int method_block::get_target_type() const { return statement_types::block; }
 
-statement_base* method_block::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    return new statement_block(translate_body(context, lines), context, header_token(lines));
+statement_base* method_block::translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                              statement_list body) {
+    return new statement_block(std::move(body), context, header_token(header));
 }
 
 int method_namespace::get_target_type() const { return statement_types::namespace_; }
 
-void method_namespace::preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    auto const marker = tn_impl::any::make<std::string>(namespace_name(lines));
+void method_namespace::preprocess(std::shared_ptr<context_type> const& context, token_line const& line) {
+    auto const marker = tn_impl::any::make<std::string>(namespace_name(line));
     storage_of(context).add_var_no_return(namespace_marker, marker);
 }
 
-statement_base* method_namespace::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    namespace_name(lines);  // refuses a name that is no identifier
-    token_base const* const name = root_token(lines, 1);
-    statement_list body = translate_body(context, lines);
+statement_base* method_namespace::translate_block(std::shared_ptr<context_type> const& context,
+                                                  token_line const& header, statement_list body) {
+    namespace_name(header);  // refuses a name that is no identifier
+    token_base const* const name = root_token(header, 1);
     for (statement_base const* statement : body)
         if (!allowed_in_namespace(statement->get_type()))
             throw compile_error("Unexpected statement in namespace definition.");
-    return new statement_namespace(name, std::move(body), context, header_token(lines));
+    return new statement_namespace(name, std::move(body), context, header_token(header));
 }
 
 void method_namespace::postprocess(std::shared_ptr<context_type> const& context, domain_type const& domain) {

@@ -8,7 +8,8 @@ class method_block final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 
 // namespace E ... end: a body of definitions whose names become a namespace.
@@ -18,8 +19,9 @@ class method_namespace final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
     void postprocess(std::shared_ptr<context_type> const& context, domain_type const& domain) override;
 };
 }  // namespace tn

@@ -11,7 +11,8 @@ class method_if final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 
 // else: divides an if block. Names declared before it are forgotten at
@@ -20,8 +21,8 @@ class method_else final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 // switch E ... end: holds case blocks and at most one default block.
@@ -29,7 +30,8 @@ class method_switch final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 
 // case E ... end: the tag must have folded to a value.
@@ -37,7 +39,9 @@ class method_case final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void check_header(std::shared_ptr<context_type> const& context, token_line const& header) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 
 // default ... end
@@ -45,6 +49,7 @@ class method_default final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 }  // namespace tn

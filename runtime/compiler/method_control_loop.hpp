@@ -11,7 +11,8 @@ class method_while final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 
 // loop ... end, or loop ... until E.
@@ -20,19 +21,21 @@ public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
     // Closed by end: an endless loop.
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
     // Closed by until: a loop that tests `condition` after each pass; a
     // constant true makes a block that runs once, a constant false an
     // endless loop.
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines,
-                              expression_tree const& condition);
+    statement_base* translate_until(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body, expression_tree const& condition);
 };
 
 // until E: closes a loop block, which it translates with its condition.
 class method_until final : public method_end {
 public:
+    void check_block(method_base const* block) const override;
     statement_base* translate_end(method_base* block, std::shared_ptr<context_type> const& context,
-                                  token_lines const& lines, token_line const& end_line) override;
+                                  token_line const& header, statement_list body, token_line const& end_line) override;
 };
 
 // for I, C, N ... end: declares the loop variable of the initialiser I in the
@@ -41,8 +44,9 @@ class method_for final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 
 // for I, C, N do E: the same loop with one expression as its body.
@@ -50,7 +54,7 @@ class method_for_do final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 // foreach X in T ... end: declares X in the block's compile-time scope.
@@ -58,8 +62,9 @@ class method_foreach final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 
 // foreach X in T do E: the same loop with one expression as its body.
@@ -67,20 +72,20 @@ class method_foreach_do final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 class method_break final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 class method_continue final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 }  // namespace tn

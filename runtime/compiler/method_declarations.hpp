@@ -10,7 +10,7 @@ class method_expression final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 // package E: names the context's package at once; makes no statement.
@@ -18,7 +18,7 @@ class method_package final : public method_base {
 public:
     int get_type() const override { return method_types::translate_once; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 // var E: checks the definition's shape; the statement copies the values.
@@ -26,8 +26,8 @@ class method_var final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 // link E: as var; the statement shares the values.
@@ -35,8 +35,8 @@ class method_link final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 // constant E: every initialiser must have folded to a value; the constants
@@ -45,7 +45,7 @@ class method_constant final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 }  // namespace tn

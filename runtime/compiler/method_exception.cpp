@@ -8,11 +8,12 @@ using namespace method_support;
 
 int method_try::get_target_type() const { return statement_types::try_; }
 
-statement_base* method_try::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
+statement_base* method_try::translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                            statement_list body) {
     statement_list try_body;
     statement_list catch_body;
     std::string const* catch_name = nullptr;
-    for (statement_base* statement : translate_body(context, lines)) {
+    for (statement_base* statement : body) {
         if (statement->get_type() == statement_types::catch_) {
             // A later catch line renames; its statements join the handler.
             catch_name = &static_cast<statement_catch const*>(statement)->get_name();
@@ -21,20 +22,20 @@ statement_base* method_try::translate(std::shared_ptr<context_type> const& conte
         }
     }
     if (catch_name == nullptr) throw compile_error("Wrong grammar for try statement, expect catch statement.");
-    return new statement_try(*catch_name, std::move(try_body), std::move(catch_body), context, header_token(lines));
+    return new statement_try(*catch_name, std::move(try_body), std::move(catch_body), context, header_token(header));
 }
 
 int method_catch::get_target_type() const { return statement_types::catch_; }
 
-statement_base* method_catch::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
+statement_base* method_catch::translate(std::shared_ptr<context_type> const& context, token_line const& line) {
     std::string const& name =
-        identifier_name(required_root(lines, 1), "Wrong grammar for catch statement, expect <id>");
-    return new statement_catch(name, context, header_token(lines));
+        identifier_name(required_root(line, 1), "Wrong grammar for catch statement, expect <id>");
+    return new statement_catch(name, context, header_token(line));
 }
 
 int method_throw::get_target_type() const { return statement_types::throw_; }
 
-statement_base* method_throw::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    return new statement_throw(expression_at(lines, 1), context, header_token(lines));
+statement_base* method_throw::translate(std::shared_ptr<context_type> const& context, token_line const& line) {
+    return new statement_throw(expression_at(line, 1), context, header_token(line));
 }
 }  // namespace tn

@@ -9,7 +9,8 @@ class method_try final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 
 // catch E: a marker that only the try grammar consumes.
@@ -17,7 +18,7 @@ class method_catch final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 // throw E
@@ -25,6 +26,6 @@ class method_throw final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 }  // namespace tn

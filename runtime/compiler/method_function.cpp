@@ -29,12 +29,12 @@ struct function_header {
     tree_list const* parameters;
 };
 
-function_header read_header(token_lines const& lines) {
-    token_base* call = required_root(lines, 1);
+function_header read_header(token_line const& line) {
+    token_base* call = required_root(line, 1);
     if (call->get_type() != token_types::signal ||
         static_cast<token_signal const*>(call)->get_signal() != signal_types::call)
         throw compile_error("Wrong grammar for function definition.");
-    iterator const root = expression_at(lines, 1).root();
+    iterator const root = expression_at(line, 1).root();
     token_base* name = required(root.left());
     if (name->get_type() != token_types::id)
         throw compile_error("Wrong grammar for function definition, expect function name.");
@@ -59,7 +59,7 @@ void refuse_member_name(domain_manager const& storage, std::string const& name) 
 }
 
 // The header line "function E override" has four tokens with its end.
-bool is_override(token_lines const& lines) { return lines.front().size() == 4; }
+bool is_override(token_line const& header) { return header.size() == 4; }
 
 #ifdef TN_DEBUGGER_HOOKS
 std::string display_name(std::string const& name, std::vector<std::string> const& parameters, bool override) {
@@ -70,8 +70,8 @@ std::string display_name(std::string const& name, std::vector<std::string> const
 
 int method_function::get_target_type() const { return statement_types::function; }
 
-void method_function::preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    function_header const header = read_header(lines);
+void method_function::preprocess(std::shared_ptr<context_type> const& context, token_line const& line) {
+    function_header const header = read_header(line);
     domain_manager& storage = storage_of(context);
     std::vector<std::string> names;
     bool variadic = false;
@@ -98,8 +98,9 @@ void method_function::preprocess(std::shared_ptr<context_type> const& context, t
     }
 }
 
-statement_base* method_function::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    function_header const header = read_header(lines);
+statement_base* method_function::translate_block(std::shared_ptr<context_type> const& context,
+                                                 token_line const& line, statement_list body) {
+    function_header const header = read_header(line);
     std::vector<std::string> parameters;
     bool variadic = false;
     for (expression_tree const& parameter : *header.parameters) {
@@ -112,30 +113,29 @@ statement_base* method_function::translate(std::shared_ptr<context_type> const& 
             variadic = true;
         }
     }
-    statement_list body = translate_body(context, lines);
-    bool const override = is_override(lines);
+    bool const override = is_override(line);
 #ifdef TN_DEBUGGER_HOOKS
     std::string text = display_name(*header.name, parameters, override);
     return new statement_function(*header.name, std::move(text), std::move(parameters), std::move(body), override,
-                                  variadic, context, header_token(lines));
+                                  variadic, context, header_token(line));
 #else
     return new statement_function(*header.name, std::move(parameters), std::move(body), override, variadic, context,
-                                  header_token(lines));
+                                  header_token(line));
 #endif
 }
 
 int method_return::get_target_type() const { return statement_types::return_; }
 
-statement_base* method_return::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    return new statement_return(expression_at(lines, 1), context, header_token(lines));
+statement_base* method_return::translate(std::shared_ptr<context_type> const& context, token_line const& line) {
+    return new statement_return(expression_at(line, 1), context, header_token(line));
 }
 
 int method_return_no_value::get_target_type() const { return statement_types::return_; }
 
 statement_base* method_return_no_value::translate(std::shared_ptr<context_type> const& context,
-                                                  token_lines const& lines) {
+                                                  token_line const& line) {
     expression_tree null_tree;
     null_tree.emplace_root_left(null_tree.root(), new token_value(tn_impl::any::make_protect<pointer>(null_pointer)));
-    return new statement_return(std::move(null_tree), context, header_token(lines));
+    return new statement_return(std::move(null_tree), context, header_token(line));
 }
 }  // namespace tn

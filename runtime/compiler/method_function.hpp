@@ -10,8 +10,9 @@ class method_function final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 
 // return E
@@ -19,7 +20,7 @@ class method_return final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 // return: returns null.
@@ -27,6 +28,6 @@ class method_return_no_value final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 }  // namespace tn

@@ -40,9 +40,9 @@ void put_pending(std::shared_ptr<context_type> const& context, method_base const
 
 int method_import::get_target_type() const { return statement_types::import_; }
 
-void method_import::preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    token_base* const root = required_root(lines, 1);
-    expression_tree const& whole = expression_at(lines, 1);
+void method_import::preprocess(std::shared_ptr<context_type> const& context, token_line const& line) {
+    token_base* const root = required_root(line, 1);
+    expression_tree const& whole = expression_at(line, 1);
     tree_list const single{whole};
     tree_list const& trees =
         root->get_type() == token_types::parallel ? static_cast<token_parallel const*>(root)->get_list() : single;
@@ -56,10 +56,10 @@ void method_import::preprocess(std::shared_ptr<context_type> const& context, tok
         storage_of(context).add_var_no_return(static_cast<token_id const*>(token)->get_id(), value);
         bindings.emplace_back(name, value);
     }
-    put_pending(context, this, new statement_import(std::move(bindings), context, header_token(lines)));
+    put_pending(context, this, new statement_import(std::move(bindings), context, header_token(line)));
 }
 
-statement_base* method_import::translate(std::shared_ptr<context_type> const& context, token_lines const&) {
+statement_base* method_import::translate(std::shared_ptr<context_type> const& context, token_line const&) {
     return take_pending(context, this);
 }
 
@@ -82,26 +82,26 @@ any method_import_as::get_namespace(std::shared_ptr<context_type> const& context
     return ns->get_domain().get_var_no_check(static_cast<token_id const*>(member)->get_id());
 }
 
-void method_import_as::preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    required_root(lines, 1);
-    token_base* const alias = required_root(lines, 3);
+void method_import_as::preprocess(std::shared_ptr<context_type> const& context, token_line const& line) {
+    required_root(line, 1);
+    token_base* const alias = required_root(line, 3);
     std::string const& name = identifier_name(alias, "Wrong grammar for import-as statement, expect <id> in alias.");
-    any const value = get_namespace(context, expression_at(lines, 1).root());
+    any const value = get_namespace(context, expression_at(line, 1).root());
     // The alias shares the package's value as it is: pooling would protect
     // it, and the package's own code must still be able to assign it.
     storage_of(context).add_var_no_return(static_cast<token_id const*>(alias)->get_id(), value);
     statement_import::binding_list bindings{{name, value}};
-    put_pending(context, this, new statement_import(std::move(bindings), context, header_token(lines)));
+    put_pending(context, this, new statement_import(std::move(bindings), context, header_token(line)));
 }
 
-statement_base* method_import_as::translate(std::shared_ptr<context_type> const& context, token_lines const&) {
+statement_base* method_import_as::translate(std::shared_ptr<context_type> const& context, token_line const&) {
     return take_pending(context, this);
 }
 
 int method_involve::get_target_type() const { return statement_types::involve; }
 
-void method_involve::preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    expression_tree const& tree = expression_at(lines, 1);
+void method_involve::preprocess(std::shared_ptr<context_type> const& context, token_line const& line) {
+    expression_tree const& tree = expression_at(line, 1);
     token_base const* const root = tree.root().usable() ? tree.root().data() : nullptr;
     bool bound = false;
     if (root != nullptr && root->get_type() == token_types::value) {
@@ -114,10 +114,10 @@ void method_involve::preprocess(std::shared_ptr<context_type> const& context, to
         for (auto const& [name, slot] : names) storage.add_var(name, names.get_slot(slot));
         bound = true;
     }
-    put_pending(context, this, new statement_involve(bound, tree, context, header_token(lines)));
+    put_pending(context, this, new statement_involve(bound, tree, context, header_token(line)));
 }
 
-statement_base* method_involve::translate(std::shared_ptr<context_type> const& context, token_lines const&) {
+statement_base* method_involve::translate(std::shared_ptr<context_type> const& context, token_line const&) {
     return take_pending(context, this);
 }
 }  // namespace tn

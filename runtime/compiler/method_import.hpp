@@ -14,8 +14,8 @@ class method_import final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 
 // import E as E: the path is a package name or a dotted path into it; the
@@ -24,8 +24,8 @@ class method_import_as final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 
     // The value the path below `node` names: the namespace of an imported
     // package, or the member of one (a dot imports its left side first).
@@ -38,7 +38,7 @@ class method_involve final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 }  // namespace tn

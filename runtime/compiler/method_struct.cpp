@@ -9,19 +9,26 @@ using namespace method_support;
 
 namespace {
 // The header line "struct E extends E" has five tokens with its end.
-bool has_parent(token_lines const& lines) { return lines.front().size() == 5; }
+bool has_parent(token_line const& header) { return header.size() == 5; }
+
+std::string const& struct_name(token_line const& header) {
+    return identifier_name(required_root(header, 1), "Wrong grammar for struct definition, expect <id>");
+}
 }  // namespace
 
 int method_struct::get_target_type() const { return statement_types::struct_; }
 
-void method_struct::preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    storage_of(context).mark_set_as_struct(has_parent(lines));
+void method_struct::preprocess(std::shared_ptr<context_type> const& context, token_line const& line) {
+    storage_of(context).mark_set_as_struct(has_parent(line));
 }
 
-statement_base* method_struct::translate(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    std::string const& name =
-        identifier_name(required_root(lines, 1), "Wrong grammar for struct definition, expect <id>");
-    statement_list body = translate_body(context, lines);
+void method_struct::check_header(std::shared_ptr<context_type> const&, token_line const& header) {
+    struct_name(header);
+}
+
+statement_base* method_struct::translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                               statement_list body) {
+    std::string const& name = struct_name(header);
     for (statement_base* statement : body) {
         int const kind = statement->get_type();
         if (kind == statement_types::function) {
@@ -33,7 +40,7 @@ statement_base* method_struct::translate(std::shared_ptr<context_type> const& co
             throw compile_error("Unexpected statement in structure definition.");
         }
     }
-    expression_tree parent = has_parent(lines) ? expression_at(lines, 3) : expression_tree();
-    return new statement_struct(name, std::move(parent), std::move(body), context, header_token(lines));
+    expression_tree parent = has_parent(header) ? expression_at(header, 3) : expression_tree();
+    return new statement_struct(name, std::move(parent), std::move(body), context, header_token(header));
 }
 }  // namespace tn

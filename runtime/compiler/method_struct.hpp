@@ -11,7 +11,9 @@ class method_struct final : public method_base {
 public:
     int get_type() const override { return method_types::block_start; }
     int get_target_type() const override;
-    void preprocess(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
-    statement_base* translate(std::shared_ptr<context_type> const& context, token_lines const& lines) override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
+    void check_header(std::shared_ptr<context_type> const& context, token_line const& header) override;
+    statement_base* translate_block(std::shared_ptr<context_type> const& context, token_line const& header,
+                                    statement_list body) override;
 };
 }  // namespace tn

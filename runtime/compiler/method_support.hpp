@@ -1,6 +1,6 @@
 #pragma once
 // Steps the grammar methods share: reading a line's expressions, the
-// statement position, body translation and the constant-pool step.
+// statement position, identifiers and error locations.
 #include <cstddef>
 #include <memory>
 
@@ -12,41 +12,31 @@
 #include "value/error.hpp"
 
 namespace tn::method_support {
-// The tree of the expression at position `k` of the header line (1 after a
-// leading keyword, 3 and 5 for the second and third expressions, 0 for an
+// The tree of the expression at position `k` of a line (1 after a leading
+// keyword, 3 and 5 for the second and third expressions, 0 for an
 // expression line).
-inline expression_tree& expression_at(token_lines const& lines, std::size_t k) {
-    return static_cast<token_expr*>(lines.front().at(k))->get_tree();
+inline expression_tree& expression_at(token_line const& line, std::size_t k) {
+    return static_cast<token_expr*>(line.at(k))->get_tree();
 }
 
 // The token at the root of that expression.
-inline token_base* root_token(token_lines const& lines, std::size_t k) { return expression_at(lines, k).root().data(); }
+inline token_base* root_token(token_line const& line, std::size_t k) { return expression_at(line, k).root().data(); }
 
 // The same, which must be present.
-inline token_base* required_root(token_lines const& lines, std::size_t k) {
-    token_base* token = root_token(lines, k);
+inline token_base* required_root(token_line const& line, std::size_t k) {
+    token_base* token = root_token(line, k);
     if (token == nullptr) throw internal_error("Null pointer accessed.");
     return token;
 }
 
 // The token that positions the statements a method builds: the end-of-line
-// token of the header line.
-inline token_base const* header_token(token_lines const& lines) { return lines.front().back(); }
+// token of its (header) line.
+inline token_base const* header_token(token_line const& line) { return line.back(); }
 
 // The name of an identifier token; anything else raises the compile error.
 inline std::string const& identifier_name(token_base const* token, char const* wrong_grammar) {
     if (token == nullptr || token->get_type() != token_types::id) throw compile_error(wrong_grammar);
     return static_cast<token_id const*>(token)->get_name();
-}
-
-// The statements of a block's body (every line after the header), translated
-// by the compiler's translator in the compiler's own context.
-inline statement_list translate_body(std::shared_ptr<context_type> const& context, token_lines const& lines) {
-    compiler_type& compiler = *context->compiler;
-    token_lines const body(std::next(lines.begin()), lines.end());
-    statement_list statements;
-    compiler.translator.translate(compiler.context, body, statements, false);
-    return statements;
 }
 
 // The source text of a line for an error's location; nothing for a line the

@@ -300,6 +300,10 @@ void trim_lambda(compiler_type& compiler, expression_tree& tree, iterator node, 
     tn_impl::any value =
         lambda_value(compiler, parameters, variadic, uses_self, node.right(), node.data()->get_line_num());
     node.data() = compiler.new_value(value);
+    // The lambda holds its own copy of the body: an enclosing tree copied
+    // later (nested lambdas) would otherwise copy every level below again.
+    tree.erase_left(node);
+    tree.erase_right(node);
 }
 }  // namespace
 }  // namespace tn

@@ -1,6 +1,7 @@
 #include "compiler/translator.hpp"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "compiler/compiler.hpp"
@@ -124,7 +125,7 @@ translator_type::statement_queue& translator_type::pending(method_base const* me
     return mPending.back()[method];
 }
 
-void translator_type::translate(std::shared_ptr<context_type> const& context, std::deque<token_line> const& lines,
+void translator_type::translate(std::shared_ptr<context_type> const& context, std::deque<token_line> lines,
                                 statement_list& output, bool raw) {
     std::optional<compilation_scope> compilation;
     if (raw) compilation.emplace(mPending);
@@ -132,15 +133,14 @@ void translator_type::translate(std::shared_ptr<context_type> const& context, st
 
     std::vector<method_base*> open_blocks;
     open_blocks.reserve(64);
-    token_lines collected;
+    block_lines collected;
     std::size_t block_line = 0;
 
-    for (token_line const& line : lines) {
-        token_line copy = line;
+    for (token_line& line : lines) {
+        token_line copy = std::move(line);
         std::size_t const line_num = copy.back()->get_line_num();
         // Errors of a closed outermost block are located at its first line.
         std::size_t error_line = line_num;
-        auto alone = [&copy] { return token_lines{copy}; };
         try {
             if (raw) compiler.build_expressions(copy, line_num);
             method_base* const method = match(copy);
@@ -149,33 +149,29 @@ void translator_type::translate(std::shared_ptr<context_type> const& context, st
                     bool const is_end = method->get_target_type() == statement_types::end;
                     if (open_blocks.empty()) {
                         if (is_end) throw compile_error("Hanging end statement.");
-                        if (raw) method->preprocess(context, alone());
-                        if (statement_base* statement = method->translate(context, alone()))
+                        if (raw) method->preprocess(context, copy);
+                        if (statement_base* statement = method->translate(context, copy))
                             output.push_back(statement);
                         break;
                     }
-                    method_base* const closed = is_end ? open_blocks.back() : nullptr;
                     if (is_end) {
                         if (raw) {
                             domain_manager& storage = context->instance->storage;
                             storage.remove_set();
                             domain_type const domain(std::move(storage.current_domain()));
                             storage.remove_domain();
-                            closed->postprocess(context, domain);
+                            open_blocks.back()->postprocess(context, domain);
                         }
                         open_blocks.pop_back();
+                    } else if (raw) {
+                        method->preprocess(context, copy);
                     }
-                    if (!open_blocks.empty()) {
-                        if (raw) method->preprocess(context, alone());
-                        collected.push_back(std::move(copy));
-                        break;
-                    }
+                    collected.push_back({std::move(copy), method});
+                    if (!open_blocks.empty()) break;
                     error_line = block_line;
-                    token_lines block = std::move(collected);
+                    block_lines block = std::move(collected);
                     collected.clear();
-                    statement_base* statement =
-                        static_cast<method_end*>(method)->translate_end(closed, context, block, copy);
-                    if (statement != nullptr) output.push_back(statement);
+                    if (statement_base* statement = translate_block(context, block)) output.push_back(statement);
                     break;
                 }
                 case method_types::block_start:
@@ -185,11 +181,11 @@ void translator_type::translate(std::shared_ptr<context_type> const& context, st
                         domain_manager& storage = context->instance->storage;
                         storage.add_domain();
                         storage.add_set();
-                        method->preprocess(context, alone());
+                        method->preprocess(context, copy);
                     }
-                    collected.push_back(std::move(copy));
+                    collected.push_back({std::move(copy), method});
                     break;
-                case method_types::translate_once: method->translate(context, alone()); break;
+                case method_types::translate_once: method->translate(context, copy); break;
                 default: throw compile_error("Null type of grammar.");
             }
         } catch (exception const&) {

@@ -5,7 +5,8 @@
 // of every rule that fits a run into that rule's keyword tokens. A finished
 // line is matched to the one rule of the same shape (match), and translate
 // runs the grammar methods over a program's lines, collecting the lines of
-// each block up to its end line.
+// each outermost block up to its end line; translate_block then builds the
+// block's statements in one pass.
 #include <deque>
 #include <list>
 #include <memory>
@@ -27,6 +28,12 @@ public:
     // last) and its method, in registration order.
     using grammar_type = std::pair<token_line, method_base*>;
     using statement_queue = std::deque<statement_base*>;
+    // A line of a block with the method of its rule.
+    struct block_line {
+        token_line line;
+        method_base* method;
+    };
+    using block_lines = std::vector<block_line>;
 
     void add_method(token_line const& pattern, method_base* method);
 
@@ -41,10 +48,20 @@ public:
     // Translates whole lines, appending their statements to `output`. The raw
     // pass (a file's own lines) first builds each line's expressions and runs
     // the compile-time steps: preprocessing, and a compile-time scope for
-    // every block. Block methods translate their bodies with raw off. Every
-    // standard error is located at the line being handled.
-    void translate(std::shared_ptr<context_type> const& context, std::deque<token_line> const& lines,
+    // every block. Every standard error is located at the line being handled,
+    // an outermost block's at its header line. The lines are taken over.
+    void translate(std::shared_ptr<context_type> const& context, std::deque<token_line> lines,
                    statement_list& output, bool raw);
+
+    // The statement (or null) of one outermost block whose lines were
+    // preprocessed already: its header line first, its end line last. One
+    // pass without recursion, in the order a block's translation needs: its
+    // header checks, its body's statements, then its own statement, so a
+    // block of any depth costs memory and time in proportion to its lines.
+    // An error is located at its line (one of closing a nested block at that
+    // block's header line); those of the outermost block itself are left to
+    // the caller.
+    static statement_base* translate_block(std::shared_ptr<context_type> const& context, block_lines const& lines);
 
     // The statements `method` has preprocessed but not yet handed out in the
     // compilation in progress. Each raw pass is a compilation of its own, so a

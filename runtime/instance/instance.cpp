@@ -38,7 +38,7 @@ void instance_type::compile(std::istream& source) {
 
     std::deque<token_line> lines;
     compiler.build_ast(chars, lines, charset::utf8);
-    compiler.translator.translate(compiler.context, lines, statements, true);
+    compiler.translator.translate(compiler.context, std::move(lines), statements, true);
 
     for (tn_impl::any& value : compiler.constant_pool) value.constant();
 }

@@ -121,32 +121,31 @@ void repl::interpret(std::string const& text, token_line& line) {
     try {
         instance_type& instance = *context->instance;
         method_base* const method = context->compiler->translator.match(line);
-        token_lines const alone{line};
         switch (method->get_type()) {
             case method_types::single_line: {
                 statement_base* statement = nullptr;
                 bool const is_end = method->get_target_type() == statement_types::end;
                 if (block_methods.empty()) {
                     if (is_end) throw runtime_error("Hanging end statement.");
-                    method->preprocess(context, alone);
-                    statement = method->translate(context, alone);
+                    method->preprocess(context, line);
+                    statement = method->translate(context, line);
                 } else {
-                    method_base* const closed = is_end ? block_methods.back() : nullptr;
                     if (is_end) {
+                        method_base* const closed = block_methods.back();
                         domain_manager& storage = instance.storage;
                         storage.remove_set();
                         domain_type const domain(std::move(storage.current_domain()));
                         storage.remove_domain();
                         block_methods.pop_back();
                         closed->postprocess(context, domain);
-                    }
-                    if (!block_methods.empty()) {
-                        method->preprocess(context, alone);
-                        block_lines.push_back(line);
                     } else {
-                        token_lines block = std::move(block_lines);
+                        method->preprocess(context, line);
+                    }
+                    block_lines.push_back({line, method});
+                    if (block_methods.empty()) {
+                        translator_type::block_lines block = std::move(block_lines);
                         block_lines.clear();
-                        statement = static_cast<method_end*>(method)->translate_end(closed, context, block, line);
+                        statement = translator_type::translate_block(context, block);
                     }
                 }
                 if (statement != nullptr) {
@@ -162,10 +161,10 @@ void repl::interpret(std::string const& text, token_line& line) {
                 block_methods.push_back(method);
                 instance.storage.add_domain();
                 instance.storage.add_set();
-                method->preprocess(context, alone);
-                block_lines.push_back(line);
+                method->preprocess(context, line);
+                block_lines.push_back({line, method});
                 break;
-            case method_types::translate_once: method->translate(context, alone); break;
+            case method_types::translate_once: method->translate(context, line); break;
             default: throw runtime_error("Null type of grammar.");
         }
         end_line(*context);

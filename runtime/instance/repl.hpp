@@ -18,6 +18,7 @@
 
 #include "compiler/charset.hpp"
 #include "compiler/token.hpp"
+#include "compiler/translator.hpp"
 
 namespace tn {
 class context_type;
@@ -40,8 +41,8 @@ public:
     // located at the line).
     [[noreturn]] void fail_line(std::string const& text);
 
-    // Token lines of the outermost open block.
-    std::deque<token_line> block_lines;
+    // Lines of the outermost open block with their methods.
+    translator_type::block_lines block_lines;
     // Grammar methods of the open blocks, innermost last.
     std::vector<method_base*> block_methods;
     tn::charset charset = tn::charset::utf8;

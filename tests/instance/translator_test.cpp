@@ -67,7 +67,7 @@ class null_method final : public tn::method_base {
 public:
     int get_type() const override { return tn::method_types::null; }
     int get_target_type() const override { return 0; }
-    tn::statement_base* translate(std::shared_ptr<tn::context_type> const&, tn::token_lines const&) override {
+    tn::statement_base* translate(std::shared_ptr<tn::context_type> const&, token_line const&) override {
         return nullptr;
     }
 };
