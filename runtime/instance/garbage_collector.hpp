@@ -5,7 +5,7 @@
 // at once in any order.
 #include <cstddef>
 #include <new>
-#include <vector>
+#include <utility>
 
 #include "instance/quiet_release.hpp"
 
@@ -44,12 +44,14 @@ public:
     std::size_t size() const noexcept { return mObjects.size(); }
 
     // Destroys every registered object and empties the set. Destroying a
-    // member takes it out of the set, so the members are moved out first.
-    // What they hold goes quietly: no script code runs.
+    // member takes it out of the set, so the members are moved out first:
+    // the set itself is taken over, which allocates nothing, since collecting
+    // is what follows a run that ran out of memory. What they hold goes
+    // quietly: no script code runs.
     void collect() noexcept {
         if (mObjects.empty()) return;
         quiet_release const quiet;
-        std::vector<T*> doomed(mObjects.begin(), mObjects.end());
+        phmap::flat_hash_set<T*> doomed(std::move(mObjects));
         mObjects.clear();
         for (T* object : doomed) delete object;
     }

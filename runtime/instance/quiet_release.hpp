@@ -2,7 +2,10 @@
 // While a quiet_release lives, a structure instance that goes away frees its
 // members without running "finalize". Collecting what a finished program
 // left behind (its statements, tokens, context and the values they hold)
-// must run no script code: that program is gone.
+// must run no script code: that program is gone. What goes while it lives
+// goes before it ends, so none of it is left to a later, louder release.
+#include "value/release.hpp"
+
 namespace tn {
 class quiet_release {
 public:
@@ -15,5 +18,6 @@ public:
 
 private:
     static inline int depth = 0;
+    tn_impl::immediate_release mNow;
 };
 }  // namespace tn

@@ -10,6 +10,7 @@
 #include "interpreter/operands.hpp"
 #include "value/callable.hpp"
 #include "value/error.hpp"
+#include "value/release.hpp"
 #include "value/stack_guard.hpp"
 
 namespace tn {
@@ -70,6 +71,8 @@ structure::~structure() {
     if (mIsView || quiet_release::active()) return;
     any const* finalize = find_member("finalize");
     if (finalize == nullptr) return;
+    // What finalize drops goes as it drops it; the members go after it.
+    tn_impl::immediate_release const own_values;
     try {
         invoke(any(*finalize), view());
     } catch (std::exception const& error) {

@@ -1,8 +1,10 @@
 #include "value/any.hpp"
 #include "value/numeric.hpp"
+#include "value/release.hpp"
 
 #include <cxxabi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -39,9 +41,78 @@ void throw_no_extension(char const* type_name) {
 void any::throw_type_error() { throw qel::error("E0006"); }
 void any::throw_constant_error() { throw qel::error("E000K"); }
 
+namespace {
+// The values of this thread whose last reference went while another value
+// was being freed. They wait, linked through their proxies' reference count
+// (zero and unused once a value is doomed), so that freeing a long chain (a
+// linked list of structures, containers in containers) takes a bounded
+// native stack. A value freed while no other is being freed frees them.
+struct release_queue {
+    bool draining = false;
+    // What the value being freed released, in order.
+    any::proxy* first = nullptr;
+    any::proxy* last = nullptr;
+};
+constinit thread_local release_queue releases;
+
+any::proxy* next_waiting(any::proxy const* p) noexcept {
+    return reinterpret_cast<any::proxy*>(static_cast<std::uintptr_t>(p->refcount));
+}
+void set_next_waiting(any::proxy* p, any::proxy* next) noexcept {
+    p->refcount = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(next));
+}
+}  // namespace
+
+// Freeing a value goes through the values it releases depth first, in the
+// order it releases them, as plain recursion would: what a value held goes
+// before the value released after it.
 void any::destroy(proxy* p) noexcept {
-    if (p->data != nullptr) p->data->kill();
-    allocator.free(p);
+    if (p->data == nullptr || p->data->is_scalar()) {
+        if (p->data != nullptr) p->data->kill();
+        allocator.free(p);
+        return;
+    }
+    release_queue& queue = releases;
+    if (queue.draining) {
+        set_next_waiting(p, nullptr);
+        if (queue.last != nullptr)
+            set_next_waiting(queue.last, p);
+        else
+            queue.first = p;
+        queue.last = p;
+        return;
+    }
+    queue.draining = true;
+    proxy* rest = nullptr;  // the values still to free, next first
+    for (;;) {
+        queue.first = queue.last = nullptr;
+        if (p->data != nullptr) p->data->kill();
+        allocator.free(p);
+        if (queue.first != nullptr) {
+            set_next_waiting(queue.last, rest);
+            rest = queue.first;
+        }
+        if (rest == nullptr) break;
+        p = rest;
+        rest = next_waiting(p);
+    }
+    queue.first = queue.last = nullptr;
+    queue.draining = false;
+}
+
+immediate_release::immediate_release() noexcept {
+    release_queue& queue = releases;
+    mDraining = queue.draining;
+    mFirst = queue.first;
+    mLast = queue.last;
+    queue = release_queue{};
+}
+
+immediate_release::~immediate_release() {
+    release_queue& queue = releases;
+    queue.draining = mDraining;
+    queue.first = mFirst;
+    queue.last = mLast;
 }
 
 std::type_info const& any::type() const { return mDat != nullptr ? mDat->data->type() : typeid(void); }

@@ -163,7 +163,8 @@ private:
         p->data = data;
         return p;
     }
-    // Drops this handle's reference; the last one frees the value.
+    // Drops this handle's reference; the last one frees the value (see
+    // value/release.hpp for the order).
     void release() noexcept {
         proxy* p = mDat;
         if (p == nullptr) return;
@@ -194,6 +195,9 @@ public:
     virtual void kill() = 0;
     virtual std::shared_ptr<tn::name_space> const& get_ext() const = 0;
     virtual char const* get_type_name() const = 0;
+
+    // The tagged kinds before the callable hold no other value.
+    bool is_scalar() const noexcept { return mTag != 0 && mTag < kind_tag<tn::callable>; }
 
     template <typename T>
     bool holds() const noexcept {

@@ -1,6 +1,11 @@
 // The text form of tokens and expression trees, as program dumps print it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,5 +173,45 @@ TEST(GarbageCollector, CollectDestroysEveryMemberAndEmpties) {
         registry.insert(new counted);
     }  // the destructor collects what is left
     EXPECT_EQ(counted::destroyed, 3);
+}
+// The address space the process maps now, in bytes (0 when unknown).
+std::size_t mapped_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    while (status >> field) {
+        std::size_t kib = 0;
+        if (field == "VmSize:" && status >> kib) return kib * 1024;
+    }
+    return 0;
+}
+
+TEST(GarbageCollector, CollectsWithNoMemoryLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps more than any cap allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer maps more than any cap allows";
+#endif
+#endif
+    // A child fills a registry, caps its address space at what it maps, and
+    // collects: a run that ran out of memory ends so.
+    constexpr int members = 1 << 19;
+    pid_t const child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        counted::destroyed = 0;
+        auto* registry = new garbage_collector<counted>;
+        for (int i = 0; i < members; ++i) registry->insert(new counted);
+        rlimit cap{};
+        getrlimit(RLIMIT_AS, &cap);
+        cap.rlim_cur = mapped_bytes() + (std::size_t{1} << 20);
+        if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(2);
+        registry->collect();
+        _exit(counted::destroyed == members && registry->size() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 }  // namespace
