@@ -203,6 +203,8 @@ public:
             // A tagged holder holds one of the tagged kinds, never a T.
             return mTag == 0 && type() == typeid(T);
     }
+    // The kind_tag of the held kind; 0 for the untagged ones.
+    std::uint8_t tag() const noexcept { return mTag; }
 
 private:
     std::uint8_t mTag;
