@@ -129,6 +129,10 @@ public:
     void clone();
     void detach() const;
     void swap(any& other, bool raw = false);
+    // The value's holder is replaced by a duplicate of the other value's:
+    // every handle of this value sees a copy of that content. Both are
+    // usable.
+    void take_duplicate(any const& other);
     void swap(any&& other, bool raw = false) { swap(other, raw); }
 
     bool is_protect() const noexcept { return mDat != nullptr && mDat->protect_level > 0; }
