@@ -181,6 +181,62 @@ template <bool (runtime_type::*Test)(any const&, any const&), typename Compare>
     return runtime.parse_dot(object, it.right().data());
 }
 
+// "a[i]": an array element at a name's or literal's index in range is
+// handed out from where it is kept; anything else goes through indexing with
+// both operands held (a hash map's lookup may run a script).
+[[gnu::noinline]] any evaluate_access(runtime_type& runtime, runtime_type::iterator it) {
+    any const* in_container;
+    any const* in_index;
+    if (operands_in_place(runtime, it, in_container, in_index)) {
+        if (any const* element = tn_impl::element_in_place(*in_container, *in_index)) return *element;
+        any const container = *in_container;
+        any const index = *in_index;
+        return runtime.parse_access(container, index);
+    }
+    tn_impl::check_native_stack();
+    any const container = read_operand(runtime, it.left());
+    any const index = read_operand(runtime, it.right());
+    return runtime.parse_access(container, index);
+}
+
+// The target of "a = b" where a is a name or an array element reached in
+// place (evaluate_access); null for any other left side.
+any* target_in_place(runtime_type& runtime, runtime_type::iterator left) {
+    token_base const* const token = operand_token(left);
+    if (token == nullptr) return nullptr;
+    if (token->get_type() == token_types::id)
+        return &runtime.storage.get_var(static_cast<token_id const*>(token)->get_id());
+    if (token->get_type() != token_types::signal ||
+        static_cast<token_signal const*>(token)->get_signal() != signal_types::access)
+        return nullptr;
+    any const* container;
+    any const* index;
+    if (!operands_in_place(runtime, left, container, index)) return nullptr;
+    return tn_impl::element_in_place(*container, *index);
+}
+
+// "a = b": with a name or a literal value on the right and a target reached
+// in place, a number, boolean or character is written in place; otherwise
+// the left side is read first, then the right one, and assigned.
+[[gnu::noinline]] any evaluate_assign(runtime_type& runtime, runtime_type::iterator it) {
+    token_base const* const right = operand_token(it.right());
+    if (readable_in_place(right)) {
+        if (any* target = target_in_place(runtime, it.left())) {
+            // A slot, not a handle of this evaluation's own: a temporary
+            // kept there goes the general way.
+            any const& value = read_in_place(runtime, right);
+            if (!value.is_rvalue() && tn_impl::assign_in_place(*target, value)) return *target;
+            any lhs = *target;
+            any const rhs = value;
+            return runtime.parse_asi(std::move(lhs), rhs);
+        }
+    }
+    tn_impl::check_native_stack();
+    any lhs = read_operand(runtime, it.left());
+    any rhs = read_operand(runtime, it.right());
+    return runtime.parse_asi(std::move(lhs), rhs);
+}
+
 // "a && b" (`all`) or "a || b" as a condition: the right side is read only
 // when the left one does not decide.
 [[gnu::noinline]] bool both_conditions(runtime_type& runtime, runtime_type::iterator it, bool all) {
@@ -300,6 +356,8 @@ any runtime_type::parse_signal(iterator it, token_signal const& signal) {
         case S::equal: return comparison_value<&runtime_type::test_equ>(*this, it, std::equal_to<>());
         case S::not_equal: return comparison_value<&runtime_type::test_neq>(*this, it, std::not_equal_to<>());
         case S::dot: return evaluate_dot(*this, it);
+        case S::access: return evaluate_access(*this, it);
+        case S::assign: return evaluate_assign(*this, it);
         case S::call: return parse_call(it, true);
         default: return parse_other_signal(it, signal);
     }
@@ -318,15 +376,9 @@ any runtime_type::parse_other_signal(iterator it, token_signal const& signal) {
     auto right = [this, it] { return read_operand(*this, it.right()); };
 
     switch (signal.get_signal()) {
-        case S::assign: {
-            any lhs = read_operand(*this, it.left());
-            any rhs = read_operand(*this, it.right());
-            return parse_asi(std::move(lhs), rhs);
-        }
         case S::pair: return temporary(both(&runtime_type::parse_pair));
         case S::inc: return both(&runtime_type::parse_inc);
         case S::dec: return both(&runtime_type::parse_dec);
-        case S::access: return both(&runtime_type::parse_access);
         case S::link_assign: {
             any value = right();
             return parse_lnkasi(it.left(), value);

@@ -24,6 +24,51 @@ T* assignable(any const& lhs) noexcept {
     return const_cast<T*>(held<T>(lhs));
 }
 
+// Whether the holder holds a number, a boolean or a character.
+inline bool holds_scalar(any::baseHolder const* holder) noexcept {
+    std::uint8_t const tag = holder->tag();
+    return tag == kind_tag<tn::numeric> || tag == kind_tag<bool> || tag == kind_tag<char>;
+}
+
+// An assignment of a number, boolean or character to an ordinary value that
+// holds one, written in place: the copy and holder exchange it stands for
+// would leave every handle of the left value seeing a copy of the right
+// content, and the old content, which nothing else sees, gone. `rhs` is a
+// handle of the caller's own, not a slot: a temporary that others hold too
+// would take the left value's old content in the exchange, so only one held
+// by `rhs` alone, which then goes unseen, is accepted.
+inline bool assign_in_place(any const& lhs, any const& rhs) {
+    any::baseHolder* const target = lhs.get_holder();
+    any::baseHolder const* const source = rhs.get_holder();
+    if (target == nullptr || source == nullptr || !holds_scalar(target) || !holds_scalar(source)) return false;
+    if (lhs.is_rvalue() || lhs.protect_level() != 0) return false;
+    if (rhs.is_rvalue() && (rhs.refcount() != 1 || rhs.protect_level() != 0)) return false;
+    std::uint8_t const tag = source->tag();
+    if (tag != target->tag()) {
+        const_cast<any&>(lhs).take_duplicate(rhs);
+        return true;
+    }
+    if (tag == kind_tag<tn::numeric>)
+        static_cast<any::holder<tn::numeric>*>(target)->mDat =
+            static_cast<any::holder<tn::numeric> const*>(source)->mDat;
+    else if (tag == kind_tag<bool>)
+        static_cast<any::holder<bool>*>(target)->mDat = static_cast<any::holder<bool> const*>(source)->mDat;
+    else
+        static_cast<any::holder<char>*>(target)->mDat = static_cast<any::holder<char> const*>(source)->mDat;
+    return true;
+}
+
+// The element of an array at a number index within its size, where it is
+// kept; null for anything else (which general indexing then judges).
+inline any* element_in_place(any const& container, any const& index) {
+    array_type const* const elements = held<array_type>(container);
+    tn::numeric const* const number = held<tn::numeric>(index);
+    if (elements == nullptr || number == nullptr) return nullptr;
+    long long const at = number->is_integer() ? number->raw_integer() : number->to_integer();
+    if (at < 0 || static_cast<unsigned long long>(at) >= elements->size()) return nullptr;
+    return const_cast<any*>(&(*elements)[static_cast<std::size_t>(at)]);
+}
+
 // The arithmetic operators between two numbers.
 namespace arithmetic {
 using tn::numeric;

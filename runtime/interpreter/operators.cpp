@@ -167,7 +167,10 @@ void runtime_type::step_unused(any const& lhs, any const& rhs, bool increment) {
     number = number + numeric(increment ? 1 : -1);
 }
 
-any runtime_type::parse_asi(any lhs, any const& rhs) { return store(std::move(lhs), copy(rhs)); }
+any runtime_type::parse_asi(any lhs, any const& rhs) {
+    if (tn_impl::assign_in_place(lhs, rhs)) return lhs;
+    return store(std::move(lhs), copy(rhs));
+}
 
 any runtime_type::parse_addasi(any lhs, any const& rhs) {
     if (std::string* text = assignable<std::string>(lhs)) {

@@ -117,7 +117,8 @@ public:
     // ---- Assignments ----
     // The left value's holder is exchanged with the new content: every
     // handle of the left value sees it. Refused ("E000J") for a movable
-    // temporary or a protected or constant left value.
+    // temporary or a protected or constant left value. parse_asi's right
+    // side is a handle of the caller's own, never a slot itself.
 
     tn_impl::any parse_asi(tn_impl::any lhs, tn_impl::any const& rhs);
     tn_impl::any parse_addasi(tn_impl::any lhs, tn_impl::any const& rhs);

@@ -175,6 +175,11 @@ void any::swap(any& other, bool raw) {
     std::swap(mDat, other.mDat);
 }
 
+void any::take_duplicate(any const& other) {
+    baseHolder* const fresh = other.mDat->data->duplicate();
+    std::exchange(mDat->data, fresh)->kill();
+}
+
 std::ostream& operator<<(std::ostream& out, any const& value) { return out << value.to_string(); }
 }  // namespace tn_impl
 

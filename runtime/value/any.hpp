@@ -129,6 +129,10 @@ public:
     void clone();
     void detach() const;
     void swap(any& other, bool raw = false);
+    // The value's holder is replaced by a duplicate of the other value's:
+    // every handle of this value sees a copy of that content. Both are
+    // usable.
+    void take_duplicate(any const& other);
     void swap(any&& other, bool raw = false) { swap(other, raw); }
 
     bool is_protect() const noexcept { return mDat != nullptr && mDat->protect_level > 0; }
@@ -207,6 +211,8 @@ public:
             // A tagged holder holds one of the tagged kinds, never a T.
             return mTag == 0 && type() == typeid(T);
     }
+    // The kind_tag of the held kind; 0 for the untagged ones.
+    std::uint8_t tag() const noexcept { return mTag; }
 
 private:
     std::uint8_t mTag;

@@ -146,10 +146,13 @@ public:
     // The names are unbound before any value goes, and the values go last
     // first: a finalizer run meanwhile finds none of them, and no reference
     // cached before reaches a slot.
+    // An activation that bound nothing keeps its identity: no reference can
+    // have cached it.
     void clear() noexcept {
-        mActivation = new_identity();
         mReplace = false;
-        if (!mSlots.empty()) release_values();
+        if (mSlots.empty()) return;
+        mActivation = new_identity();
+        release_values();
     }
 
     // Set after each loop pass so a declaration that runs again rebinds.

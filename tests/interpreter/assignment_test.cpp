@@ -115,6 +115,57 @@ TEST_F(evaluator, CompoundAssignmentAsAStatement) {
     }
 }
 
+// A number, boolean or character stored over one of these kinds in a name
+// or an array element: every handle of the left value sees a copy, and a
+// movable temporary on the right that a name still holds gives that name
+// the old content, whether the statement's result is used or not.
+TEST_F(evaluator, ScalarAssignmentKeepsSharing) {
+    for (bool used : {true, false}) {
+        define("arr", "{true, 1, 'c', \"s\"}");
+        define("x", "10");
+        define("y", "false");
+        define("a", "1");
+        define("e", "0");
+        define("n", "0");
+        define("t", "0");
+        define("p", "7");
+        eval("e := arr[0]");
+        eval("n := x");
+        eval("t := a + 4");
+        eval("p := arr[1]");
+        eval("p").protect();
+        struct row {
+            char const* statement;
+            char const* outcome;
+            char const* name;
+            char const* value;
+        };
+        for (row const& r : std::initializer_list<row>{
+                 {"arr[0] = false", "false", "e", "false"},
+                 {"e = 3", "int 3", "arr", "{3, 1, c, s}"},
+                 {"arr[0] = y", "false", "e", "false"},
+                 {"y = true", "true", "e", "false"},
+                 {"arr[0] = arr[2]", "'c'", "e", "'c'"},
+                 {"x = 2.5", "float 2.5", "n", "float 2.5"},
+                 {"x = arr[0]", "'c'", "n", "'c'"},
+                 {"arr[-1] = 4", "int 4", "arr", "{c, 1, c, 4}"},
+                 {"arr[3] = x", "'c'", "arr", "{c, 1, c, c}"},
+                 {"x = a * 2", "int 2", "n", "int 2"},
+                 {"y = t", "int 5", "t", "true"},
+                 {"arr[1] = 0.5", refused_swap, "arr", "{c, 1, c, c}"},
+                 {"arr[9 / 0] = 1", "Orvanta Error:E000M", "arr", "{c, 1, c, c}"},
+             }) {
+            bool const refused = std::string_view(r.outcome).find("Error") != std::string_view::npos;
+            std::string const expected = used || refused ? r.outcome : "empty";
+            EXPECT_EQ(used ? show(r.statement) : show_unused(r.statement), expected) << r.statement;
+            EXPECT_EQ(show(r.name), r.value) << r.statement;
+        }
+        // A stored value is a copy: the source's later changes do not reach it.
+        EXPECT_EQ(run({"a = 6", "arr[0] = a", "a = 8", "arr[0]"}), "int 6");
+        EXPECT_EQ(run({"x = a", "a = 9", "x"}), "int 8");
+    }
+}
+
 TEST_F(evaluator, LinkTargets) {
     define("b", "2");
     define("arr", "{1, 2}");
