@@ -3,6 +3,7 @@
 // itself, so a folded value is the one run time would compute; an
 // evaluation that fails while folding is dropped and the subtree is left
 // for run time, where it fails again.
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -76,8 +77,12 @@ public:
 private:
     bool enabled() const noexcept { return !mCompiler.disable_optimizer && !mCompiler.parsing_function_params; }
     // A whole element tree again: trimmed, then folded unless folding is off.
+    // An array literal is left to fold_array, which trims each of its
+    // elements: trimming it here too would walk nested literals once for
+    // every level they are nested in.
     void refold(expression_tree& tree, optm_type mode) {
-        mCompiler.trim_expr(tree, tree.root(), compiler_type::trim_type::whole);
+        if (!enabled() || !holds(tree.root(), token_types::array))
+            mCompiler.trim_expr(tree, tree.root(), compiler_type::trim_type::whole);
         if (enabled()) fold(tree, tree.root(), mode);
     }
     static bool constant_root(expression_tree const& tree) {
@@ -90,6 +95,7 @@ private:
     void fold_choice(expression_tree& tree, iterator node, optm_type mode);
     void fold_call(expression_tree& tree, iterator node, optm_type mode);
     void fold_array(iterator node, optm_type mode);
+    bool take_folded_array(iterator element, array_type& values, std::vector<std::size_t>& slots);
     void fold_generic(expression_tree& tree, iterator node, optm_type mode);
 
     compiler_type& mCompiler;
@@ -247,17 +253,63 @@ void folder::fold_array(iterator node, optm_type mode) {
         if (!constant_root(target(element))) return;
     attempt([&] {
         array_type values;
+        // The pool entry of each value, once it has one.
+        std::vector<std::size_t> slots;
         for (expression_tree& element : elements) {
             if (holds(element.root(), token_types::expand)) {
                 tn_impl::any const expanded = evaluate(target(element).root());
                 for (tn_impl::any const& item : expanded.const_val<array_type>()) values.push_back(copy(item));
-            } else {
+            } else if (!take_folded_array(element.root(), values, slots)) {
                 values.push_back(copy(evaluate(element.root())));
             }
         }
-        for (tn_impl::any const& value : values) mCompiler.add_to_pool(value);
-        node.data() = mCompiler.new_value(tn_impl::any::make<array_type>(std::move(values)));
+        std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
+        slots.resize(values.size(), compiler_type::pooled_array::none);
+        bool whole = true;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (slots[i] != compiler_type::pooled_array::none) continue;
+            std::size_t const before = pool.size();
+            mCompiler.add_to_pool(values[i]);
+            if (pool.size() == before) whole = false;
+            slots[i] = before;
+        }
+        tn_impl::any const array = tn_impl::any::make<array_type>(std::move(values));
+        std::size_t const self = pool.size();
+        node.data() = mCompiler.new_value(array);
+        if (whole) mCompiler.pooled_arrays.insert_or_assign(array.get_proxy(), compiler_type::pooled_array{std::move(slots), self});
     });
+}
+
+// A nested literal's array, which fold_array made and pooled, is taken over
+// as the element a copy of it would be (a copy at every level costs the
+// square of the depth): its elements leave the pool unprotected, as the
+// elements of a copy are. Only when nothing but its token and the pool holds
+// it, and the pool still holds its parts where they were put.
+bool folder::take_folded_array(iterator element, array_type& values, std::vector<std::size_t>& slots) {
+    if (!holds(element, token_types::value)) return false;
+    tn_impl::any const& array = value_at(element);
+    if (array.refcount() != 2 || !array.holds<array_type>()) return false;
+    auto found = mCompiler.pooled_arrays.find(array.get_proxy());
+    if (found == mCompiler.pooled_arrays.end()) return false;
+    compiler_type::pooled_array const& parts = found->second;
+    std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
+    array_type const& items = array.const_val<array_type>();
+    auto in_pool = [&](tn_impl::any const& value, std::size_t slot) {
+        return slot < pool.size() && pool[slot].get_proxy() == value.get_proxy();
+    };
+    bool const intact = in_pool(array, parts.self) && parts.elements.size() == items.size() &&
+                        std::equal(items.begin(), items.end(), parts.elements.begin(), in_pool);
+    if (!intact) return false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].make_movable();
+        items[i].mark_as_rvalue(false);
+        pool[parts.elements[i]] = tn_impl::any();
+    }
+    slots.resize(values.size(), compiler_type::pooled_array::none);
+    slots.push_back(parts.self);
+    values.push_back(array);
+    mCompiler.pooled_arrays.erase(found);
+    return true;
 }
 
 void folder::fold_generic(expression_tree& tree, iterator node, optm_type mode) {
