@@ -1,5 +1,7 @@
 #include "orp/process.hpp"
 
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 
 #include "orp/error.hpp"
+#include "orp/pidfd.hpp"
 #include "orp/reaper.hpp"
 
 namespace orp {
@@ -60,12 +63,47 @@ void reap(orp::process::member_holder& child, siginfo_t const& state) {
 }
 }  // namespace
 
+namespace {
+// Sleeps until the child may have changed state or SIGINT came. SIGINT is
+// held back outside the sleep itself, so one that comes just before it still
+// ends it; the sleep is bounded too, for a SIGINT another thread takes and
+// for a stop, which a pidfd does not report.
+void sleep_on_child(int pidfd) {
+    constexpr timespec slice{0, 200'000'000};
+    sigset_t interrupt, previous;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+    pollfd ended{pidfd, POLLIN, 0};
+    ppoll(pidfd >= 0 ? &ended : nullptr, pidfd >= 0 ? 1 : 0, &slice, &previous);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// A wait that `give_up` may end: it is asked before every sleep.
+int wait_or_give_up(pid_t pid, std::function<bool()> const& give_up, siginfo_t& state) {
+    int const pidfd = open_pidfd(pid);
+    int result = -1;
+    while (!give_up()) {
+        result = peek(pid, query::poll, state);
+        if (result == 0 && state.si_pid != 0) break;
+        if (result < 0 && errno != EINTR) break;
+        result = -1;
+        sleep_on_child(pidfd);
+    }
+    if (pidfd >= 0) close(pidfd);
+    return result;
+}
+}  // namespace
+
 int wait_for(orp::process::member_holder& child, std::function<bool()> const& give_up) {
     if (child.exit_code >= 0) return child.exit_code;
     siginfo_t state;
-    while (peek(child.info.pid, query::block, state) < 0) {
-        if (errno != EINTR) return -1;
-        if (give_up && give_up()) return -1;
+    if (give_up) {
+        if (wait_or_give_up(child.info.pid, give_up, state) < 0) return -1;
+    } else {
+        while (peek(child.info.pid, query::block, state) < 0) {
+            if (errno != EINTR) return -1;
+        }
     }
     if (is_final(state)) reap(child, state);
     return code_of(state);

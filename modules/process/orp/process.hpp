@@ -41,8 +41,8 @@ public:
 namespace orp_impl {
 // Blocks until the child changes state: its exit status, 128 + the signal
 // that killed it, 128 while it is stopped, -1 when its state cannot be
-// known. An interrupted wait is repeated unless `give_up` says otherwise,
-// in which case it returns -1.
+// known. `give_up` is asked before the wait and whenever it wakes without
+// news of the child; once it says so the wait returns -1.
 int wait_for(orp::process::member_holder& child, std::function<bool()> const& give_up = {});
 
 // Whether the child has ended (a stopped child counts); never blocks.

@@ -1,4 +1,5 @@
 #include "orp/reaper.hpp"
+#include "orp/pidfd.hpp"
 
 #include <poll.h>
 #include <pthread.h>
@@ -31,15 +32,6 @@ bool reap_if_ended(int pid) {
     while ((result = waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
     }
     return result != 0;
-}
-
-int open_pidfd(int pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
 }
 
 class reaper {
