@@ -228,4 +228,16 @@ TEST_F(ProcessTest, InterruptedReadAndWaitGoOn) {
     again->members->in_stream << "end" << std::endl;
     EXPECT_EQ(orp_impl::wait_for(*again->members), 6);
 }
+
+// An interrupt that came before the wait began (no signal arrives during
+// it) still ends the wait, and a child that has ended is reported although
+// the wait had to be asked to give up first.
+TEST_F(ProcessTest, GivingUpIsAskedBeforeTheWaitSleeps) {
+    auto child = start(shell("read line; exit 7"));
+    int asked = 0;
+    EXPECT_EQ(orp_impl::wait_for(*child->members, [&] { return ++asked == 1; }), -1);
+    EXPECT_EQ(asked, 1);
+    child->members->in_stream << "end" << std::endl;
+    EXPECT_EQ(orp_impl::wait_for(*child->members, [] { return false; }), 7);
+}
 }  // namespace
