@@ -33,7 +33,7 @@ void check_foreign_stack(char const* probe);
 
 // Raises tn::runtime_error "Stack overflow." when the stack runs low.
 inline void check_native_stack() {
-    char probe;
+    char probe = 0;  // only its address counts; set, so no compiler warns it is read unset
     native_stack_bounds const& stack = native_stack;
     if (&probe < stack.floor || &probe >= stack.high) check_foreign_stack(&probe);
 }
