@@ -111,7 +111,8 @@ TEST(Tree, CopiesShareTokensButNotNodes) {
 
     expression_tree assigned;
     assigned = original;
-    assigned = assigned;
+    expression_tree& same = assigned;
+    assigned = same;  // self-assignment, through a reference so compilers do not flag it
     EXPECT_EQ(shape(assigned), "a(b(d,-),c)");
     expression_tree moved(std::move(assigned));
     EXPECT_TRUE(assigned.empty());

@@ -153,7 +153,7 @@ TEST_F(evaluator, DeepNestingOfEveryKindIsAnError) {
     // Far deeper than any thread's stack allows at a few hundred bytes a level.
     int const depth = 250000;
     auto* one = new tn::token_value(any(numeric(1)));
-    auto nested = [one, depth](signal_types signal, bool on_left) {
+    auto nested = [one](signal_types signal, bool on_left) {
         auto* operation = new tn::token_signal(signal);
         expression_tree tree;
         if (on_left) {
@@ -196,10 +196,15 @@ TEST_F(evaluator, DeepNestingOfEveryKindIsAnError) {
         expression_tree const tree = nested(nesting.signal, nesting.on_left);
         int const kind = static_cast<int>(nesting.signal);
         char const* const expected = "Runtime Error: Stack overflow.";
-        if (nesting.entries & value) EXPECT_EQ(overflow([&] { runtime.parse_expr(tree.root()); }), expected) << kind;
-        if (nesting.entries & unused) EXPECT_EQ(overflow([&] { runtime.parse_unused(tree.root()); }), expected) << kind;
-        if (nesting.entries & condition)
+        if (nesting.entries & value) {
+            EXPECT_EQ(overflow([&] { runtime.parse_expr(tree.root()); }), expected) << kind;
+        }
+        if (nesting.entries & unused) {
+            EXPECT_EQ(overflow([&] { runtime.parse_unused(tree.root()); }), expected) << kind;
+        }
+        if (nesting.entries & condition) {
             EXPECT_EQ(overflow([&] { runtime.parse_condition(tree.root()); }), expected) << kind;
+        }
     }
 }
 }  // namespace

@@ -174,7 +174,9 @@ TEST(FunctionCall, CallableTargetsFollowCopiesAndMoves) {
         SCOPED_TRACE(c.name);
         tn::callable copy = c.original;
         EXPECT_EQ(reached(copy), held(copy));
-        if (reached(c.original) != nullptr) EXPECT_NE(reached(copy), reached(c.original));
+        if (reached(c.original) != nullptr) {
+            EXPECT_NE(reached(copy), reached(c.original));
+        }
         tn::callable assigned = other;
         assigned = copy;
         EXPECT_EQ(reached(assigned), held(assigned));
