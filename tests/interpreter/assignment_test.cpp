@@ -9,6 +9,15 @@ using namespace evaluator_test;
 
 char const* const refused_swap = "Orvanta Error:E000J";
 
+// One case of an assignment table: the statement, what it gives (or
+// raises), and a name with the value it must then show.
+struct row {
+    char const* statement;
+    char const* outcome;
+    char const* name;
+    char const* value;
+};
+
 TEST_F(evaluator, AssignCopiesLinkShares) {
     define("a", "1");
     define("b", "2");
@@ -95,12 +104,6 @@ TEST_F(evaluator, CompoundAssignmentAsAStatement) {
     define("s", "\"x\"");
     define("p", "1");
     eval("p").protect();
-    struct row {
-        char const* statement;
-        char const* outcome;
-        char const* name;
-        char const* value;
-    };
     for (row const& r : std::initializer_list<row>{
              {"a += 2", "empty", "a", "int 12"},
              {"a *= 0.5", "empty", "a", "float 6"},
@@ -134,12 +137,6 @@ TEST_F(evaluator, ScalarAssignmentKeepsSharing) {
         eval("t := a + 4");
         eval("p := arr[1]");
         eval("p").protect();
-        struct row {
-            char const* statement;
-            char const* outcome;
-            char const* name;
-            char const* value;
-        };
         for (row const& r : std::initializer_list<row>{
                  {"arr[0] = false", "false", "e", "false"},
                  {"e = 3", "int 3", "arr", "{3, 1, c, s}"},
