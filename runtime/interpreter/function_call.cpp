@@ -62,7 +62,7 @@ private:
 };
 
 void bind_parameters(domain_type& scope, std::vector<var_id> const& names, std::vector<any> const& args) {
-    for (std::size_t i = 0; i < names.size(); ++i) scope.add_var(names[i], args[i]);
+    scope.bind_parameters(names.data(), args.data(), names.size());
 }
 
 // A body runs with no jump pending and leaves the caller's as it found it:

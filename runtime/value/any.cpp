@@ -20,9 +20,26 @@ namespace {
 // The proxy list is filled once the runtime copy starts; until then it is an
 // empty list that start-up code may already use.
 struct proxy_list_prefill {
-    proxy_list_prefill() { any::allocator.prefill(); }
+    proxy_list_prefill() {
+        any::allocator.prefill();
+        cell_allocator<tn::numeric>.prefill();
+        cell_allocator<bool>.prefill();
+    }
 } const prefill_proxies;
 }  // namespace
+
+void any::free_value(proxy* p) noexcept {
+    if (p->data != nullptr && !in_cell(p)) p->data->kill();
+    switch (p->cell) {
+        case 0: allocator.free(p); return;
+        case kind_tag<tn::numeric>: cell_allocator<tn::numeric>.free(p); return;
+        default: cell_allocator<bool>.free(p); return;
+    }
+}
+
+void any::leave_cell(proxy* p) {
+    if (in_cell(p)) p->data = p->data->duplicate();
+}
 
 std::string cxx_demangle(char const* name) {
     int status = 0;
@@ -68,8 +85,7 @@ void set_next_waiting(any::proxy* p, any::proxy* next) noexcept {
 // before the value released after it.
 void any::destroy(proxy* p) noexcept {
     if (p->data == nullptr || p->data->is_scalar()) {
-        if (p->data != nullptr) p->data->kill();
-        allocator.free(p);
+        free_value(p);
         return;
     }
     release_queue& queue = releases;
@@ -86,8 +102,7 @@ void any::destroy(proxy* p) noexcept {
     proxy* rest = nullptr;  // the values still to free, next first
     for (;;) {
         queue.first = queue.last = nullptr;
-        if (p->data != nullptr) p->data->kill();
-        allocator.free(p);
+        free_value(p);
         if (queue.first != nullptr) {
             set_next_waiting(queue.last, rest);
             rest = queue.first;
@@ -169,7 +184,32 @@ void any::swap(any& other, bool raw) {
     if (raw && mDat != nullptr && other.mDat != nullptr) {
         if (mDat->is_rvalue != 0 || mDat->protect_level > 0 || other.mDat->protect_level > 0)
             throw qel::error("E000J");
-        std::swap(mDat->data, other.mDat->data);
+        proxy* const a = mDat;
+        proxy* const b = other.mDat;
+        baseHolder* const x = a->data;
+        baseHolder* const y = b->data;
+        if ((a->cell != 0 || b->cell != 0) && x != nullptr && y != nullptr) {
+            // Two numbers or two booleans exchange what they hold.
+            if (x->tag() == y->tag() && x->tag() == kind_tag<tn::numeric>) {
+                std::swap(static_cast<holder<tn::numeric>*>(x)->mDat, static_cast<holder<tn::numeric>*>(y)->mDat);
+                return;
+            }
+            if (x->tag() == y->tag() && x->tag() == kind_tag<bool>) {
+                std::swap(static_cast<holder<bool>*>(x)->mDat, static_cast<holder<bool>*>(y)->mDat);
+                return;
+            }
+            // Otherwise a holder in a cell is copied out first; a failed
+            // copy leaves both values as they were.
+            baseHolder* const y_out = in_cell(b) ? y->duplicate() : nullptr;
+            try {
+                leave_cell(a);
+            } catch (...) {
+                if (y_out != nullptr) y_out->kill();
+                throw;
+            }
+            if (y_out != nullptr) b->data = y_out;
+        }
+        std::swap(a->data, b->data);
         return;
     }
     std::swap(mDat, other.mDat);
@@ -177,7 +217,9 @@ void any::swap(any& other, bool raw) {
 
 void any::take_duplicate(any const& other) {
     baseHolder* const fresh = other.mDat->data->duplicate();
-    std::exchange(mDat->data, fresh)->kill();
+    bool const was_in_cell = in_cell(mDat);
+    baseHolder* const old = std::exchange(mDat->data, fresh);
+    if (!was_in_cell) old->kill();
 }
 
 std::ostream& operator<<(std::ostream& out, any const& value) { return out << value.to_string(); }

@@ -2,6 +2,7 @@
 // The script value: a handle to a shared, reference-counted proxy that owns
 // one typed holder. Copying a handle shares the proxy; the value itself is
 // copied only on request (clone, tn::copy).
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -53,6 +54,8 @@ public:
 
     struct proxy {
         std::uint8_t is_rvalue;
+        // The kind tag of a proxy made in a cell (see in_cell), else 0.
+        std::uint8_t cell;
         std::int16_t protect_level;
         std::uint64_t refcount;
         baseHolder* data;
@@ -162,6 +165,7 @@ private:
     static proxy* new_proxy(baseHolder* data, std::int16_t level) {
         auto* p = static_cast<proxy*>(allocator.alloc());
         p->is_rvalue = 0;
+        p->cell = 0;
         p->protect_level = level;
         p->refcount = 1;
         p->data = data;
@@ -176,6 +180,24 @@ private:
         if (--p->refcount == 0) destroy(p);
     }
     static void destroy(proxy* p) noexcept;
+
+    // Numbers and booleans are made in cells: one block that holds the proxy
+    // and, right after it, the holder the value was made with, so that making
+    // one takes one block and reading one stays within it. A holder in a cell
+    // never moves to another proxy: an exchange of holders gives the value a
+    // copy elsewhere, and the cell's place stays unused until the proxy goes.
+    template <typename T>
+    static constexpr bool made_in_cell = kind_tag<T> == kind_tag<tn::numeric> || kind_tag<T> == kind_tag<bool>;
+    static constexpr std::size_t cell_offset = sizeof(proxy);
+    // Whether the proxy's holder is the one in its own cell.
+    static bool in_cell(proxy const* p) noexcept {
+        return p->cell != 0 &&
+               p->data == reinterpret_cast<baseHolder const*>(reinterpret_cast<char const*>(p) + cell_offset);
+    }
+    // Frees the proxy's holder and the proxy.
+    static void free_value(proxy* p) noexcept;
+    // Gives a value whose holder is in its cell a copy of it elsewhere.
+    static void leave_cell(proxy* p);
 
     [[noreturn]] static void throw_type_error();
     [[noreturn]] static void throw_constant_error();
@@ -258,6 +280,7 @@ public:
     T mDat;
 
 private:
+    friend class any;
     template <typename... Args>
     explicit holder(Args&&... args) : baseHolder(kind_tag<T>), mDat(std::forward<Args>(args)...) {}
 
@@ -265,8 +288,36 @@ private:
     inline static bool const prefilled = (allocator.prefill(), true);
 };
 
+// A cell: a proxy, then the holder of the kind the cell was made for. Each
+// kind has its own free list of cells.
+template <typename T>
+struct cell_block {
+    any::proxy head;
+    alignas(any::holder<T>) unsigned char body[sizeof(any::holder<T>)];
+};
+template <typename T>
+inline tn::allocator_type<cell_block<T>, 512> cell_allocator;
+
 template <typename T, typename... Args>
 any::proxy* any::make_proxy(std::int16_t level, Args&&... args) {
+    if constexpr (made_in_cell<T>) {
+        static_assert(offsetof(cell_block<T>, body) == cell_offset, "the holder follows the proxy");
+        void* const block = cell_allocator<T>.alloc();
+        baseHolder* data;
+        try {
+            data = ::new (static_cast<cell_block<T>*>(block)->body) holder<T>(std::forward<Args>(args)...);
+        } catch (...) {
+            cell_allocator<T>.free(block);
+            throw;
+        }
+        auto* p = static_cast<proxy*>(block);
+        p->is_rvalue = 0;
+        p->cell = kind_tag<T>;
+        p->protect_level = level;
+        p->refcount = 1;
+        p->data = data;
+        return p;
+    }
     baseHolder* data = holder<T>::create(std::forward<Args>(args)...);
     try {
         return new_proxy(data, level);

@@ -93,6 +93,20 @@ public:
         }
         return bind_other(id, value);
     }
+    // Binds the parameters of a call in a fresh storage. When the storage's
+    // layout already begins with these names in this order (the same
+    // function was called at this height before), the last name's cached
+    // layout proves it for all of them, and the values go in at once.
+    void bind_parameters(var_id const* ids, tn_impl::any const* values, std::size_t count) {
+        if (count != 0 && mSlots.empty() && count < mLayouts.size()) {
+            var_id const& last = ids[count - 1];
+            if (last.mSlot == count - 1 && mLayouts[count] == last.mIdentity) {
+                mSlots.insert(mSlots.end(), values, values + count);
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) add_var(ids[i], values[i]);
+    }
     // A definition: refuses (false) to rebind an existing name unless the
     // storage is being re-entered by a loop or the caller overrides.
     bool add_var_optimal(std::string const& name, tn_impl::any const& value, bool override);
