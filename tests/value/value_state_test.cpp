@@ -155,6 +155,42 @@ TEST(ValueState, Swap) {
     }
 }
 
+// A raw swap or a duplicate taken in place leaves each value's content valid
+// however long the other value lives, whatever kinds the two hold (numbers
+// and booleans share one block with their proxy).
+TEST(ValueState, ExchangedContentOutlivesTheOtherValue) {
+    auto const kinds = std::vector<std::pair<char const*, any (*)()>>{
+        {"number", [] { return num(7); }},
+        {"floating number", [] { return any(tn::numeric(2.5)); }},
+        {"boolean", [] { return any(true); }},
+        {"string", [] { return str("text"); }},
+        {"array", [] { return array_of({num(1), str("a")}); }},
+    };
+    for (auto const& [first_kind, make_first] : kinds) {
+        for (auto const& [second_kind, make_second] : kinds) {
+            SCOPED_TRACE(std::string(first_kind) + " and " + second_kind);
+            for (bool drop_first : {true, false}) {
+                any first = make_first(), second = make_second();
+                std::string const first_text = first.to_string(), second_text = second.to_string();
+                first.swap(second, true);
+                any& kept = drop_first ? second : first;
+                std::string const expected = drop_first ? first_text : second_text;
+                (drop_first ? first : second) = any();
+                any extra = make_first();  // may reuse the freed blocks
+                EXPECT_EQ(kept.to_string(), expected);
+            }
+            any target = make_first();
+            any const alias = target;
+            {
+                any const source = make_second();
+                target.take_duplicate(source);
+            }
+            any extra = make_second();
+            EXPECT_EQ(alias.to_string(), make_second().to_string());
+        }
+    }
+}
+
 TEST(ValueState, CopyAndMoveFunctions) {
     struct Case {
         char const* name;
