@@ -30,13 +30,26 @@ namespace tn_impl {
 // The largest block a pool hands out.
 inline constexpr std::size_t max_pooled_block = 128;
 
-// One pool: its free blocks and what is left of its newest slab.
+// One pool: its free blocks, what is left of its newest slab, and how many
+// slabs it has taken.
 struct block_pool_state {
     std::atomic_flag lock = ATOMIC_FLAG_INIT;
     void* free = nullptr;
     char* cursor = nullptr;
     char* end = nullptr;
+    std::size_t slabs = 0;
 };
+
+// A pool's first 16 slabs take 64 KiB each, whose pages the system provides
+// as blocks first touch them. A pool past that (1 MiB) takes 256 KiB slabs
+// with their pages present: a large pool then grows in a few system calls
+// instead of a page fault per 4 KiB, and no small program holds more memory.
+inline constexpr std::size_t lazy_slabs = 16;
+inline constexpr std::size_t lazy_slab_bytes = 64 * 1024;
+inline constexpr std::size_t present_slab_bytes = 256 * 1024;
+// A slab of `bytes`, its pages present when `present`; bad_alloc when
+// there is no memory for it.
+void* new_slab(std::size_t bytes, bool present);
 
 // A pool for every block size, a multiple of a pointer's size up to the largest.
 struct block_pool_set {
@@ -64,8 +77,11 @@ public:
         }
         if (pool.end - pool.cursor < static_cast<std::ptrdiff_t>(Size)) {
             // The rest of the old slab, if any, is too small for a block.
-            pool.cursor = static_cast<char*>(::operator new(slab_bytes));
-            pool.end = pool.cursor + slab_bytes / Size * Size;
+            bool const present = pool.slabs >= lazy_slabs;
+            std::size_t const bytes = present ? present_slab_bytes : lazy_slab_bytes;
+            pool.cursor = static_cast<char*>(new_slab(bytes, present));
+            pool.end = pool.cursor + bytes / Size * Size;
+            ++pool.slabs;
         }
         void* block = pool.cursor;
         pool.cursor += Size;
@@ -80,8 +96,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t slab_bytes = 64 * 1024;
-
     static block_pool_state& state() noexcept {
         return block_pools_in_use.load(std::memory_order_acquire)->pools[Size / sizeof(void*) - 1];
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
@@ -15,8 +16,12 @@ using pool = tn_impl::block_pool<120>;
 
 TEST(BlockPool, BlocksAreDistinctAlignedAndReusedLastFreedFirst) {
     std::vector<void*> blocks;
-    // More than one slab's worth.
-    for (int i = 0; i < 2000; ++i) blocks.push_back(pool::allocate());
+    // More than the small slabs' worth (1 MiB), so the larger ones with
+    // their pages present are carved too; every block takes a write.
+    for (int i = 0; i < 20000; ++i) {
+        blocks.push_back(pool::allocate());
+        std::memset(blocks.back(), i & 0xff, 120);
+    }
     std::set<std::uintptr_t> const starts(reinterpret_cast<std::uintptr_t const*>(blocks.data()),
                                           reinterpret_cast<std::uintptr_t const*>(blocks.data() + blocks.size()));
     ASSERT_EQ(starts.size(), blocks.size());
