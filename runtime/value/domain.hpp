@@ -45,9 +45,6 @@ public:
     std::string const& get_id() const noexcept { return mName; }
     std::size_t hash() const noexcept { return mHash; }
     std::size_t depth() const noexcept { return mDepth; }
-    // The depth of a name last found in the bottom (global) scope of a stack
-    // with others above it: any later lookup may try that scope first.
-    static constexpr std::size_t at_bottom = ~std::size_t{0};
     std::size_t slot() const noexcept { return mSlot; }
     // The layout of the names up to and including this one in the storage
     // the slot belongs to; 0 before the first lookup.

@@ -82,9 +82,7 @@ public:
     // bound in the innermost scope at the reference's slot (a new call
     // reading its parameters). The fiber stacks and all else go out of line.
     // A slot stays bound under its layout for the whole activation, so at
-    // the cached depth 0 the second test decides alone. A global name (a
-    // function called from functions) is read from the bottom scope when no
-    // scope above it can bind the name.
+    // the cached depth 0 the second test decides alone.
     tn_impl::any& get_var(var_id const& id) {
         if (*mActiveSlot == nullptr) [[likely]] {
             std::size_t const depth = id.mDepth;
@@ -96,9 +94,6 @@ public:
                 }
                 domain_type& top = mMain[count - 1];
                 if (top.holds(id)) return *reached(top, id, 0);
-            } else if (depth == var_id::at_bottom && count >= 2) {
-                domain_type& bottom = mMain[0];
-                if (!mMain[count - 1].may_bind_here_or_below(id) && bottom.holds(id)) return bottom.get_slot(id.mSlot);
             }
         }
         return lookup(id);
@@ -160,8 +155,7 @@ private:
             if (below.holds(id)) return reached(below, id, 1);
         }
         domain_type& bottom = stack[0];
-        if (!top.may_bind_here_or_below(id) && bottom.holds(id))
-            return reached(bottom, id, count >= 2 ? var_id::at_bottom : 0);
+        if (!top.may_bind_here_or_below(id) && bottom.holds(id)) return reached(bottom, id, count - 1);
         return nullptr;
     }
     static tn_impl::any* walk(domain_stack& stack, var_id const& id);
