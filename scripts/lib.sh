@@ -18,6 +18,7 @@ TN_SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
 #   tn_use_clang_tree DIR CMAKE_OPTION
 tn_use_clang_tree() {
     TN_BUILD="$TN_ROOT/$1"
+    TN_USE_PROFILE=false
     TN_PACKAGES+=("${TN_SANITIZE_PACKAGES[@]}")
     # -O1 without debug information, and the runtime, modules and debugger
     # compiled a batch of units at a time, keep the instrumented build cheap.
@@ -35,6 +36,9 @@ tn_use_sanitizer_tree() {
     export LSAN_OPTIONS="suppressions=$TN_ROOT/scripts/lsan.supp:print_suppressions=0"
 }
 TN_CONFIGURE=(-DCMAKE_BUILD_TYPE=Release)
+# The normal tree is optimised with a profile of tn_dbg (tn_train_profile).
+TN_PROFILE="$TN_ROOT/build-train/profile"
+TN_USE_PROFILE=true
 
 # Switches the following steps to the ThreadSanitizer tree build-tsan/, where
 # only the fiber and asynchronous-call tests are built and run.
@@ -70,19 +74,55 @@ tn_install_missing() {
     tn_as_root apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
-tn_build() {
-    # A tree is configured again when the options it was made with changed.
-    local stamp="$TN_BUILD/tn-configure-options"
-    if [ ! -f "$TN_BUILD/CMakeCache.txt" ] || [ ! -f "$TN_BUILD/build.ninja" ] ||
-        [ "$(cat "$stamp" 2>/dev/null)" != "${TN_CONFIGURE[*]}" ]; then
+# Configures the tree DIR with the options that follow, unless it was made
+# with just these.
+tn_configure() {
+    local tree="$1"
+    shift
+    local stamp="$tree/tn-configure-options"
+    if [ ! -f "$tree/CMakeCache.txt" ] || [ ! -f "$tree/build.ninja" ] ||
+        [ "$(cat "$stamp" 2>/dev/null)" != "$*" ]; then
         # ccache, where the machine has it, makes rebuilds of unchanged units cheap.
         local launcher=()
         if command -v ccache >/dev/null 2>&1; then
             launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         fi
-        cmake -S "$TN_ROOT" -B "$TN_BUILD" -G Ninja "${TN_CONFIGURE[@]}" "${launcher[@]}"
-        printf '%s' "${TN_CONFIGURE[*]}" >"$stamp"
+        cmake -S "$TN_ROOT" -B "$tree" -G Ninja "$@" "${launcher[@]}"
+        printf '%s' "$*" >"$stamp"
     fi
+}
+
+# Builds tn_dbg instrumented in build-train/ and, when it changed, runs the
+# training scripts in bench/training with it: their profile is written to
+# $TN_PROFILE. Running them takes seconds; a script that fails only leaves
+# its part of the profile out.
+tn_train_profile() {
+    local tree="$TN_ROOT/build-train"
+    tn_configure "$tree" -DCMAKE_BUILD_TYPE=Release "-DTARNIC_PROFILE_GENERATE=$TN_PROFILE"
+    cmake --build "$tree" -j"$(nproc)" --target tn_dbg
+    local done_stamp="$TN_PROFILE/trained"
+    if [ -f "$done_stamp" ] && [ ! "$tree/debugger/tn_dbg" -nt "$done_stamp" ]; then
+        return 0
+    fi
+    rm -rf "$TN_PROFILE"
+    mkdir -p "$TN_PROFILE"
+    local script
+    for script in "$TN_ROOT"/bench/training/*.tn; do
+        (cd "$(dirname "$script")" &&
+            timeout 600 "$tree/debugger/tn_dbg" -s "$(basename "$script")" <<<run >/dev/null 2>&1) ||
+            echo "training script $script failed" >&2
+    done
+    touch "$done_stamp"
+}
+
+tn_build() {
+    local options=("${TN_CONFIGURE[@]}")
+    # GCC only: the profile is in its format.
+    if "$TN_USE_PROFILE" && "${CXX:-c++}" --version 2>/dev/null | grep -q "Free Software Foundation"; then
+        tn_train_profile
+        options+=("-DTARNIC_PROFILE_USE=$TN_PROFILE")
+    fi
+    tn_configure "$TN_BUILD" "${options[@]}"
     # Arguments name targets to build; none builds everything.
     local targets=()
     local target
