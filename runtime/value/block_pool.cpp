@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 
 namespace tn_impl {
+// Under AddressSanitizer slabs come from the global heap too, where the leak
+// checker follows the free lists through them.
 void* new_slab(std::size_t bytes, bool present) {
-    if (present) {
+    if (present && TN_BLOCK_POOLS) {
         void* const slab =
             ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (slab != MAP_FAILED) return slab;
