@@ -40,16 +40,15 @@ struct block_pool_state {
     std::size_t slabs = 0;
 };
 
-// A pool's first 16 slabs take 64 KiB each, whose pages the system provides
-// as blocks first touch them. A pool past that (1 MiB) takes 256 KiB slabs
-// with their pages present: a large pool then grows in a few system calls
-// instead of a page fault per 4 KiB, and no small program holds more memory.
+// Slabs take 64 KiB. A pool's first 16 slabs get their pages from the
+// system as blocks first touch them; past that (1 MiB) a slab comes with its
+// pages present: a large pool then grows by a system call per slab instead
+// of a page fault per 4 KiB, and no small program holds more memory.
+inline constexpr std::size_t slab_bytes = 64 * 1024;
 inline constexpr std::size_t lazy_slabs = 16;
-inline constexpr std::size_t lazy_slab_bytes = 64 * 1024;
-inline constexpr std::size_t present_slab_bytes = 256 * 1024;
-// A slab of `bytes`, its pages present when `present`; bad_alloc when
-// there is no memory for it.
-void* new_slab(std::size_t bytes, bool present);
+// A slab, its pages present when `present`; bad_alloc when there is no
+// memory for it.
+void* new_slab(bool present);
 
 // A pool for every block size, a multiple of a pointer's size up to the largest.
 struct block_pool_set {
@@ -77,10 +76,8 @@ public:
         }
         if (pool.end - pool.cursor < static_cast<std::ptrdiff_t>(Size)) {
             // The rest of the old slab, if any, is too small for a block.
-            bool const present = pool.slabs >= lazy_slabs;
-            std::size_t const bytes = present ? present_slab_bytes : lazy_slab_bytes;
-            pool.cursor = static_cast<char*>(new_slab(bytes, present));
-            pool.end = pool.cursor + bytes / Size * Size;
+            pool.cursor = static_cast<char*>(new_slab(pool.slabs >= lazy_slabs));
+            pool.end = pool.cursor + slab_bytes / Size * Size;
             ++pool.slabs;
         }
         void* block = pool.cursor;

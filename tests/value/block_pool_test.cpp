@@ -16,8 +16,8 @@ using pool = tn_impl::block_pool<120>;
 
 TEST(BlockPool, BlocksAreDistinctAlignedAndReusedLastFreedFirst) {
     std::vector<void*> blocks;
-    // More than the small slabs' worth (1 MiB), so the larger ones with
-    // their pages present are carved too; every block takes a write.
+    // More than the first slabs' worth (1 MiB), so slabs with their pages
+    // present are carved too; every block takes a write.
     for (int i = 0; i < 20000; ++i) {
         blocks.push_back(pool::allocate());
         std::memset(blocks.back(), i & 0xff, 120);
