@@ -30,6 +30,7 @@ breakpoint_recorder breakpoints;
 std::size_t breakpoint_recorder::add_line(unsigned long line) {
     mEntries.push_front(entry{++m_id, breakpoint_target(line)});
     ++mLineCount;
+    tn_dbg::refresh_step_hook();
     return m_id;
 }
 
@@ -87,6 +88,7 @@ void breakpoint_recorder::remove(std::size_t id) {
             break;
         }
     }
+    tn_dbg::refresh_step_hook();
 }
 
 void breakpoint_recorder::resolve_function(std::string const& name, any const& value) {
@@ -117,7 +119,7 @@ breakpoint_recorder::entry* breakpoint_recorder::find(std::size_t id) {
 }
 
 void reset_status() {
-    tn_dbg::exec_by_step = false;
+    tn_dbg::set_stepping(false);
     tn_dbg::current_level = 0;
     tn_dbg::step_into_function = false;
     breakpoints.reset();

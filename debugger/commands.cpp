@@ -69,7 +69,7 @@ bool step(std::string const&) {
 
 bool continue_run(std::string const&) {
     require_running();
-    exec_by_step = false;
+    set_stepping(false);
     return false;
 }
 

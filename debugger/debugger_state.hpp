@@ -37,7 +37,8 @@ extern phmap::flat_hash_map<std::string, command_handler> func_map;
 
 // Stepping: every statement of the script is a candidate stop while
 // exec_by_step is set; step_into_function lets the next stop be deeper than
-// current_level, the call depth of the last stop.
+// current_level, the call depth of the last stop. exec_by_step changes only
+// through set_stepping.
 extern bool exec_by_step;
 extern bool step_into_function;
 extern std::size_t current_level;
@@ -45,4 +46,10 @@ extern std::size_t current_level;
 extern bool quit_sig;
 
 inline bool running() noexcept { return context != nullptr; }
+
+// Turns stepping on or off, then refresh_step_hook.
+void set_stepping(bool on);
+// Asks the runtime for the step hook exactly while a statement may stop:
+// stepping is on or a line has a breakpoint. Called after either changes.
+void refresh_step_hook();
 }  // namespace tn_dbg

@@ -30,7 +30,7 @@ void print_hit(std::string const& file, std::size_t line) {
         print_hit(*located->file, located->line);
         std::cout << std::endl;
         current_level = call_depth();
-        exec_by_step = true;
+        set_stepping(true);
     }
     if (!step_into_function && call_depth() > current_level) return;
     std::cout << located->line << '\t' << *located->text << std::endl;
@@ -40,6 +40,13 @@ void print_hit(std::string const& file, std::size_t line) {
     }
 }
 }  // namespace
+
+void tn_dbg::set_stepping(bool on) {
+    exec_by_step = on;
+    refresh_step_hook();
+}
+
+void tn_dbg::refresh_step_hook() { tn_debugger_steps_wanted = exec_by_step || breakpoints.has_any_line(); }
 
 void tn_debugger_step_callback(tn::statement_base* statement) {
     using namespace tn_dbg;
@@ -60,5 +67,5 @@ void tn_debugger_func_callback(std::string const& name, tn::statement_base* decl
     print_hit(*located->file, located->line);
     std::cout << ", " << name << std::endl;
     current_level = call_depth();
-    exec_by_step = true;
+    set_stepping(true);
 }

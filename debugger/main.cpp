@@ -92,6 +92,7 @@ void wait_for_key(int status) {
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     tn_dbg::install_terminal_input();
+    tn_dbg::refresh_step_hook();
     int status = 0;
     try {
         tn_dbg::tarnic_main(argc, argv);

@@ -7,6 +7,10 @@
 #include "instance/context.hpp"
 #include "interpreter/statement_runner.hpp"
 
+#ifdef TN_DEBUGGER_HOOKS
+bool tn_debugger_steps_wanted = true;
+#endif
+
 namespace tn {
 // Defined apart from the statement kinds, so that whatever only needs the
 // registry (collect_garbage) does not pull in the debugger hooks they call.

@@ -104,7 +104,7 @@ protected:
     // The debugger build's first step of run_impl; nothing in the other build.
     void debugger_step() {
 #ifdef TN_DEBUGGER_HOOKS
-        tn_debugger_step_callback(this);
+        if (tn_debugger_steps_wanted) tn_debugger_step_callback(this);
 #endif
     }
 
