@@ -9,14 +9,6 @@
 
 #include "value/block_pool.hpp"
 
-namespace tn {
-// Number of running worker threads of the asynchronous call. While it is not
-// zero every free list is bypassed, so no two threads touch a list.
-extern std::atomic<std::int64_t> global_thread_counter;
-
-inline bool free_lists_bypassed() noexcept { return global_thread_counter.load(std::memory_order_acquire) != 0; }
-}  // namespace tn
-
 namespace tn_impl {
 // Small blocks come from the block pools, others from the global heap.
 template <typename T>

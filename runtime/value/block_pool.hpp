@@ -8,11 +8,15 @@
 // Each runtime copy has a set of pools, one per block size, but takes its
 // blocks from the set in use: a module's copy is handed the host's set when
 // it enters the host, so that a block made in one copy and freed in another
-// is reused by both. A spin lock guards each pool: worker threads reach it
-// directly while the free lists are bypassed. Under AddressSanitizer every
-// block comes from the global heap, so that the sanitizer sees each one.
+// is reused by both. A spin lock guards each pool while worker threads run:
+// they reach the pools directly, since the free lists are bypassed then.
+// With no worker running only one thread uses the runtime, and the lock is
+// skipped (an atomic exchange per block cost a tenth of a program that fills
+// a large map). Under AddressSanitizer every block comes from the global
+// heap, so that the sanitizer sees each one.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -25,6 +29,16 @@
 #ifndef TN_BLOCK_POOLS
 #define TN_BLOCK_POOLS 1
 #endif
+
+namespace tn {
+// Number of running worker threads of the asynchronous call. While it is not
+// zero every free list is bypassed, so no two threads touch a list, and the
+// block pools take their locks. Raised before a worker starts and lowered
+// after it is joined, by the thread that starts it.
+extern std::atomic<std::int64_t> global_thread_counter;
+
+inline bool free_lists_bypassed() noexcept { return global_thread_counter.load(std::memory_order_acquire) != 0; }
+}  // namespace tn
 
 namespace tn_impl {
 // The largest block a pool hands out.
@@ -97,18 +111,22 @@ private:
         return block_pools_in_use.load(std::memory_order_acquire)->pools[Size / sizeof(void*) - 1];
     }
 
+    // Locks only while worker threads run.
     class lock_guard {
     public:
-        explicit lock_guard(std::atomic_flag& lock) noexcept : mLock(lock) {
-            while (mLock.test_and_set(std::memory_order_acquire)) {
+        explicit lock_guard(std::atomic_flag& lock) noexcept : mLock(tn::free_lists_bypassed() ? &lock : nullptr) {
+            if (mLock == nullptr) return;
+            while (mLock->test_and_set(std::memory_order_acquire)) {
             }
         }
-        ~lock_guard() { mLock.clear(std::memory_order_release); }
+        ~lock_guard() {
+            if (mLock != nullptr) mLock->clear(std::memory_order_release);
+        }
         lock_guard(lock_guard const&) = delete;
         lock_guard& operator=(lock_guard const&) = delete;
 
     private:
-        std::atomic_flag& mLock;
+        std::atomic_flag* mLock;
     };
 };
 

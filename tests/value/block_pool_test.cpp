@@ -53,7 +53,10 @@ TEST(BlockPool, SizesFollowTheTypesAlignment) {
     }
 }
 
-TEST(BlockPool, ThreadsShareAPool) {
+// Threads share a pool while they are counted as workers: the pools lock
+// only then.
+TEST(BlockPool, CountedWorkerThreadsShareAPool) {
+    tn::global_thread_counter.fetch_add(4);
     std::vector<std::thread> threads;
     std::vector<std::vector<void*>> kept(4);
     for (int t = 0; t < 4; ++t)
@@ -66,6 +69,7 @@ TEST(BlockPool, ThreadsShareAPool) {
             }
         });
     for (std::thread& thread : threads) thread.join();
+    tn::global_thread_counter.fetch_sub(4);
     std::set<void*> all;
     for (int t = 0; t < 4; ++t)
         for (void* block : kept[t]) {
