@@ -50,9 +50,9 @@ void tn_dbg::refresh_step_hook() { tn_debugger_steps_wanted = exec_by_step || br
 
 void tn_debugger_step_callback(tn::statement_base* statement) {
     using namespace tn_dbg;
-    // Most statements run with no stepping and no line breakpoint: they
-    // leave here, before any lookup.
-    if (running() && (exec_by_step || breakpoints.has_any_line())) step_at(statement);
+    // The runtime calls this only while stepping is on or a line has a
+    // breakpoint (refresh_step_hook).
+    if (running()) step_at(statement);
 }
 
 void tn_debugger_func_breakpoint(std::string const& name, tn_impl::any const& function) {

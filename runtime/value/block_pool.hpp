@@ -10,9 +10,8 @@
 // it enters the host, so that a block made in one copy and freed in another
 // is reused by both. A spin lock guards each pool while worker threads run:
 // they reach the pools directly, since the free lists are bypassed then.
-// With no worker running only one thread uses the runtime, and the lock is
-// skipped (an atomic exchange per block cost a tenth of a program that fills
-// a large map). Under AddressSanitizer every block comes from the global
+// With no worker running only one thread uses the runtime, and the lock (an
+// atomic exchange per block) is skipped. Under AddressSanitizer every block comes from the global
 // heap, so that the sanitizer sees each one.
 #include <atomic>
 #include <cstddef>
