@@ -43,9 +43,10 @@ std::string numeric::to_string() const {
     return word;
 }
 
-// A non-zero floating value hashes by its representation: the bit pattern of
-// a 64-bit double, or in the 80-bit x87 format the 64-bit significand XOR the
-// 16-bit sign-and-exponent field (the library's own long double hash differs).
+// A floating value that is not an integer hashes by its representation: the
+// bit pattern of a 64-bit double, or in the 80-bit x87 format the 64-bit
+// significand XOR the 16-bit sign-and-exponent field (the library's own long
+// double hash differs).
 static std::size_t float_bits_hash(numeric::float_type value) noexcept {
     if constexpr (LDBL_MANT_DIG == 64) {
         std::uint64_t significand;
@@ -64,8 +65,14 @@ static std::size_t float_bits_hash(numeric::float_type value) noexcept {
 
 std::size_t numeric::hash() const noexcept {
     if (is_integer()) return static_cast<std::size_t>(int_value());
-    if (float_value() == 0) return 0;
-    return float_bits_hash(float_value());
+    // A value equal to an integer hashes as that integer (0.0 and -0.0 as 0),
+    // so that equal numbers are one key.
+    float_type const value = float_value();
+    if (value >= -kTwo63 && value < kTwo63) {
+        int_type const whole = static_cast<int_type>(value);
+        if (static_cast<float_type>(whole) == value) return static_cast<std::size_t>(whole);
+    }
+    return float_bits_hash(value);
 }
 
 numeric operator/(numeric const& a, numeric const& b) noexcept {

@@ -68,9 +68,13 @@ TEST(Hashing, ByKind) {
     const std::vector<Case> cases = {
         {"integer", num(1), 1},
         {"negative integer", num(-1), ~std::size_t{0}},
-        // The significand XOR the sign-and-exponent field, or the double's bits.
-        {"float one", num(1.0), x87 ? 0x8000000000003fffULL : 0x3ff0000000000000ULL},
+        // An integral float hashes as its integer.
+        {"float one", num(1.0), 1},
+        {"float -2^63", num(-9223372036854775808.0), 0x8000000000000000ULL},
+        // Any other float: the significand XOR the sign-and-exponent field, or the double's bits.
         {"float -2.5", num(-2.5), x87 ? 0xa00000000000c000ULL : 0xc004000000000000ULL},
+        {"float 2^63", num(9223372036854775808.0), x87 ? 0x800000000000403eULL : 0x43e0000000000000ULL},
+        {"infinity", num(HUGE_VAL), x87 ? 0x8000000000007fffULL : 0x7ff0000000000000ULL},
         {"integer zero", num(0), 0},
         {"float zero", num(0.0), 0},
         {"negative zero", num(-0.0), 0},
@@ -80,6 +84,27 @@ TEST(Hashing, ByKind) {
         {"string", str("abc"), std::hash<std::string>()("abc")},
     };
     for (auto const& c : cases) EXPECT_EQ(c.value.hash(), c.hash) << c.name;
+}
+
+TEST(Hashing, EqualNumbersHashEqually) {
+    struct Case {
+        char const* name;
+        any integer, floating;
+    };
+    const std::vector<Case> cases = {
+        {"three", num(3), num(3.0)},
+        {"negative", num(-7), num(-7.0)},
+        {"2^62", num(std::int64_t{1} << 62), num(4611686018427387904.0)},
+        {"2^63 - 1 and the float below 2^63", num(INT64_MAX), num(std::nextafter(9223372036854775808.0L, 0.0L))},
+        {"-2^63", num(INT64_MIN), num(-9223372036854775808.0)},
+        {"zero and negative zero", num(0), num(-0.0)},
+    };
+    for (auto const& c : cases) {
+        if (c.integer != c.floating) continue;  // the float below 2^63 is 2^63 - 1 only in the x87 format
+        EXPECT_EQ(c.integer.hash(), c.floating.hash()) << c.name;
+    }
+    any set = set_of({num(2), num(2.0), num(-0.0), num(0)});
+    EXPECT_EQ(set.const_val<hash_set_type>().size(), 2u);
 }
 
 TEST(Hashing, UnhashableKinds) {
