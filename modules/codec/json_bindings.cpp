@@ -68,6 +68,11 @@ void resize(Value& array, tn::numeric const& count) {
     array.resize(static_cast<Value::ArrayIndex>(tn_impl::checked_count(count, 2, element_bytes, most_elements)));
 }
 
+// The library refuses a negative index with its own message. Every negative
+// index reaches it as -1: narrowed to int, one below -2^31 would wrap onto
+// an element.
+constexpr int any_negative_index = -1;
+
 // A slot past the end makes the array that long, as a resize would; a
 // negative index is left to the JSON library, which refuses it.
 void set_element(Value& array, tn::numeric const& index, Value const& element) {
@@ -76,7 +81,7 @@ void set_element(Value& array, tn::numeric const& index, Value const& element) {
     // be stored into itself.
     Value copy(element);
     if (slot < 0)
-        array[static_cast<int>(slot)] = std::move(copy);
+        array[any_negative_index] = std::move(copy);
     else
         array[static_cast<Value::ArrayIndex>(tn_impl::checked_count(index, 2, element_bytes, most_elements - 1))] =
             std::move(copy);
@@ -86,7 +91,7 @@ void set_element(Value& array, tn::numeric const& index, Value const& element) {
 // it is lowered to the last index, which no array reaches, never wrapped.
 Value get_element(Value const& array, tn::numeric const& index) {
     long long const slot = index.to_integer();
-    if (slot < 0) return Value(array[static_cast<int>(slot)]);
+    if (slot < 0) return Value(array[any_negative_index]);
     return Value(array[static_cast<Value::ArrayIndex>(std::min<unsigned long long>(slot, most_elements))]);
 }
 
@@ -101,7 +106,7 @@ void register_value_members(ns_ptr const& ns) {
     add_pure(ns, "make_boolean", [](bool flag) { return make_value(flag); });
     add_pure(ns, "as_int", &Value::asInt);
     add_pure(ns, "as_uint", &Value::asUInt);
-    add_pure(ns, "as_real", &Value::asDouble);
+    add_pure(ns, "as_real", [](Value const& value) { return real_to_number(value.asDouble()); });
     add_pure(ns, "as_string", &Value::asString);
     add_pure(ns, "as_boolean", &Value::asBool);
     add_pure(ns, "is_int", &Value::isInt);

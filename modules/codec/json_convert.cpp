@@ -1,5 +1,8 @@
 #include "json_convert.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -59,12 +62,14 @@ any to_var(Json::Value const& value, int depth) {
         case Json::intValue: return any(tn::numeric(value.asInt64()));
         case Json::uintValue:
             return any(tn_impl::native_to_script<unsigned long, tn::numeric>::convert(value.asUInt64()));
-        case Json::realValue: return any(tn::numeric(value.asDouble()));
+        case Json::realValue: return any(real_to_number(value.asDouble()));
         case Json::stringValue: return any(value.asString());
         case Json::booleanValue: return any(value.asBool());
         case Json::arrayValue: {
+            // Every index up to the size: the library holds no slot for the
+            // nulls that a write past the end adds.
             tn_impl::array_type elements;
-            for (Json::Value const& element : value) elements.push_back(to_var(element, depth + 1));
+            for (Json::ArrayIndex i = 0; i < value.size(); ++i) elements.push_back(to_var(value[i], depth + 1));
             return any::make<tn_impl::array_type>(std::move(elements));
         }
         case Json::objectValue: {
@@ -77,6 +82,15 @@ any to_var(Json::Value const& value, int depth) {
     return any::make<tn::pointer>();
 }
 }  // namespace
+
+tn::numeric real_to_number(double real) {
+    if (!std::isfinite(real)) return tn::numeric(real);
+    // The shortest text that reads back as this double, read as a script
+    // literal of that text is read.
+    char text[32];
+    *std::to_chars(text, text + sizeof text - 1, real).ptr = '\0';
+    return tn::numeric(std::strtold(text, nullptr));
+}
 
 Json::Value from_var(tn_impl::any const& value) { return from_var(value, 0); }
 

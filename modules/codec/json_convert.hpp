@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include "value/any.hpp"
+#include "value/numeric.hpp"
 
 namespace tni_root_namespace::json {
 // null, numbers (integers as 64-bit), strings, booleans, arrays and hash maps
@@ -12,4 +13,8 @@ Json::Value from_var(tn_impl::any const& value);
 // The other way: null, numbers, strings, booleans, arrays, and objects as
 // hash maps with string keys; every value made is new.
 tn_impl::any to_var(Json::Value const& value);
+// A JSON real as a script number: the number that the double's shortest
+// round-trip decimal text denotes, so that 0.1 read from JSON equals the
+// script's 0.1.
+tn::numeric real_to_number(double real);
 }  // namespace tni_root_namespace::json
