@@ -79,9 +79,10 @@ any dir(any& self, std::string const& path) {
     return self;
 }
 
-// The entry reaches the child as "key=value": a key holding '=' would name
-// another variable.
+// The entry reaches the child as "key=value": an empty key would name no
+// variable, and a key holding '=' another one.
 any env(any& self, std::string const& key, std::string const& value) {
+    if (key.empty()) tn_impl::throw_unusable_argument(2, "a non-empty environment name");
     if (tn_impl::system_text(key, 2).find('=') != std::string::npos)
         tn_impl::throw_unusable_argument(2, "an environment name without '='");
     builder_of(self).startup.environment.emplace(key, tn_impl::system_text(value, 3));
