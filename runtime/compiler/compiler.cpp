@@ -1,6 +1,7 @@
 #include "compiler/compiler.hpp"
 
 #include "interpreter/struct_builder.hpp"
+#include "value/deep_constant.hpp"
 #include "value/type.hpp"
 
 namespace tn {
@@ -21,6 +22,8 @@ void compiler_type::add_to_pool(tn_impl::any const& value) {
         pooled.mark_as_rvalue(false);
     }
 }
+
+void compiler_type::make_pool_constant() { tn_impl::make_deeply_constant(constant_pool); }
 
 token_value* compiler_type::new_value(tn_impl::any const& value) {
     add_to_pool(value);

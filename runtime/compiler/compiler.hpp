@@ -72,6 +72,9 @@ public:
     token_value* new_value(tn_impl::any const& value);
     // The pool step of new_value alone, for values that need no token.
     void add_to_pool(tn_impl::any const& value);
+    // When a compile ends: every pooled value becomes constant, together with
+    // all the values it holds, so no part of a literal can be changed.
+    void make_pool_constant();
     // Where the parts of an array the folder made sit in the constant pool,
     // so an enclosing literal can take the array over instead of copying it.
     struct pooled_array {

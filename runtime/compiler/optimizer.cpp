@@ -283,8 +283,9 @@ void folder::fold_array(iterator node, optm_type mode) {
 // A nested literal's array, which fold_array made and pooled, is taken over
 // as the element a copy of it would be (a copy at every level costs the
 // square of the depth): its elements leave the pool unprotected, as the
-// elements of a copy are. Only when nothing but its token and the pool holds
-// it, and the pool still holds its parts where they were put.
+// elements of a copy are, until the end of the compile makes them constant
+// through the enclosing array. Only when nothing but its token and the pool
+// holds it, and the pool still holds its parts where they were put.
 bool folder::take_folded_array(iterator element, array_type& values, std::vector<std::size_t>& slots) {
     if (!holds(element, token_types::value)) return false;
     tn_impl::any const& array = value_at(element);

@@ -4,6 +4,7 @@
 // once.
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/compiler.hpp"
@@ -60,6 +61,31 @@ private:
     compiler_type& mCompiler;
     std::shared_ptr<context_type> mSaved;
 };
+
+// Sets the importing file's constant pool aside while a package compiles with
+// the shared compiler, which starts a pool of its own: what the file folded
+// before the import line still becomes constant when the file's compile ends.
+class constant_pool_aside {
+public:
+    explicit constant_pool_aside(compiler_type& compiler)
+        : mCompiler(compiler),
+          mPool(std::move(compiler.constant_pool)),
+          mArrays(std::move(compiler.pooled_arrays)) {
+        compiler.constant_pool.clear();
+        compiler.pooled_arrays.clear();
+    }
+    constant_pool_aside(constant_pool_aside const&) = delete;
+    constant_pool_aside& operator=(constant_pool_aside const&) = delete;
+    ~constant_pool_aside() {
+        mCompiler.constant_pool = std::move(mPool);
+        mCompiler.pooled_arrays = std::move(mArrays);
+    }
+
+private:
+    compiler_type& mCompiler;
+    std::vector<tn_impl::any> mPool;
+    decltype(compiler_type::pooled_arrays) mArrays;
+};
 }  // namespace
 
 std::shared_ptr<context_type> instance_type::run_in_subcontext(std::string const& path, std::string const* tsym_file) {
@@ -69,6 +95,7 @@ std::shared_ptr<context_type> instance_type::run_in_subcontext(std::string const
     if (tsym_file != nullptr) compiler.import_tsym(path, *tsym_file);
     {
         compiler_context_swap const swap(compiler, sub);
+        constant_pool_aside const aside(compiler);
         sub->instance->compile(path);
     }
     sub->instance->interpret();

@@ -41,7 +41,7 @@ void instance_type::compile(std::istream& source) {
     compiler.build_ast(chars, lines, charset::utf8);
     compiler.translator.translate(compiler.context, std::move(lines), statements, true);
 
-    for (tn_impl::any& value : compiler.constant_pool) value.constant();
+    compiler.make_pool_constant();
 }
 
 void instance_type::interpret() {

@@ -31,7 +31,7 @@ void fire_exit() {
 // After a line, and after a failed one: the values the line's compile made
 // become constant, and the names it declared may be declared again.
 void end_line(context_type& context) {
-    for (tn_impl::any& value : context.compiler->constant_pool) value.constant();
+    context.compiler->make_pool_constant();
     context.instance->storage.clear_set();
 }
 }  // namespace

@@ -244,6 +244,65 @@ TEST_F(Optimizer, ACompiledConstantIsNotChangedByAnIncrement) {
     EXPECT_EQ(tn::eval(context, "c").to_string(), "1");
 }
 
+// Each program writes below the first level of a literal, by one path, in a
+// function called twice, and records what it read in `seen`. Folded, the
+// literal is constant at every depth and the write fails as one at the first
+// level does; unfolded, each evaluation builds a fresh literal.
+TEST(OptimizerLiterals, NoPathWritesBelowTheFirstLevelOfAFoldedLiteral) {
+    struct Case {
+        char const* path;
+        char const* body;  // defines f
+        char const* error;
+        char const* unfolded;
+    };
+    Case const cases[] = {
+        {"parameter", "function g(p)\n    p[0][0] += 1\n    seen.push_back(p[0][0])\nend\nfunction f()\n    g({{1}})\nend\n",
+         "E000J", "{2, 2}"},
+        {"expansion", "function g(p)\n    p[0] += 1\n    seen.push_back(p[0])\nend\nfunction f()\n    g({{1}}...)\nend\n",
+         "E000J", "{2, 2}"},
+        {"foreach", "function f()\n    foreach x in {{5}}\n        x[0] += 1\n        seen.push_back(x[0])\n    end\nend\n",
+         "E000J", "{6, 6}"},
+        {"link", "function f()\n    link x = {{7}}\n    x[0][0] += 1\n    seen.push_back(x[0][0])\nend\n", "E000J",
+         "{8, 8}"},
+        {"pointer", "function f()\n    var q = &{{7}}\n    (*q)[0][0] += 1\n    seen.push_back((*q)[0][0])\nend\n",
+         "E000J", "{8, 8}"},
+        {"swap", "function f()\n    var t = {0}\n    swap(t, {{1}}[0])\n    seen.push_back({{1}}[0])\nend\n", "E000J",
+         "{{1}, {1}}"},
+        {"member", "function f()\n    var e = {{1}}[0]\n    {{1}}[0].push_back(2)\n    seen.push_back({{1}})\nend\n",
+         "E000K", "{{{1}}, {{1}}}"},
+        {"pair", "function f()\n    var q = {0} : {{2}}\n    ({0} : {{2}}).second[0][0] += 1\n    seen.push_back(1)\nend\n",
+         "E000J", "{1, 1}"},
+        {"hash_map value",
+         "function f()\n    link m = {1 : {5}}.to_hash_map()\n    m[1][0] += 1\n    seen.push_back(m[1][0])\nend\n",
+         "E000J", "{6, 6}"},
+        {"hash_set element",
+         "function f()\n    foreach x in {1}.to_hash_set()\n        x += 1\n        seen.push_back(x)\n    end\nend\n",
+         "E000J", "{2, 2}"},
+        {"list", "function f()\n    link l = {{1}}.to_list()\n    l.front[0] += 1\n    seen.push_back(l.front[0])\nend\n",
+         "E000J", "{2, 2}"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (bool const fold : {true, false}) {
+            SCOPED_TRACE(fold ? "folded" : "unfolded");
+            std::shared_ptr<tn::context_type> context = tn::create_context({});
+            context->compiler->disable_optimizer = !fold;
+            context->file_path = "case.tn";
+            std::istringstream source(std::string("var seen = {}\n") + c.body + "f()\nf()\n");
+            context->instance->compile(source);
+            std::string const raised = thrown_text([&] { context->instance->interpret(); });
+            if (fold) {
+                EXPECT_NE(raised.find(std::string("Orvanta Error:") + c.error), std::string::npos) << raised;
+                EXPECT_EQ(tn::eval(context, "seen").to_string(), "{}");
+            } else {
+                EXPECT_EQ(raised, "no error");
+                EXPECT_EQ(tn::eval(context, "seen").to_string(), c.unfolded);
+            }
+            tn::collect_garbage(context);
+        }
+    }
+}
+
 TEST_F(Optimizer, FailuresAreLeftForRunTime) {
     declare("k", any::make_protect<tn::numeric>(5));
     EXPECT_EQ(tree_of("1 + \"a\""), "+(v:1, v:\"a\")");

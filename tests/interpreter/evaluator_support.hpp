@@ -51,7 +51,7 @@ protected:
         trees.emplace_back();
         compiler.build_expr(std::deque<char>(text.begin(), text.end()), trees.back(), tn::charset::utf8);
         // A compiled program's literals are constants.
-        for (any& value : compiler.constant_pool) value.constant();
+        compiler.make_pool_constant();
         compiler.constant_pool.clear();
         return trees.back().root();
     }
