@@ -72,14 +72,15 @@ public:
     token_value* new_value(tn_impl::any const& value);
     // The pool step of new_value alone, for values that need no token.
     void add_to_pool(tn_impl::any const& value);
-    // Where the parts of an array the folder made sit in the constant pool,
-    // so an enclosing literal can take the array over instead of copying it.
-    struct pooled_array {
+    // Where an array or a pair the folder made sits in the constant pool,
+    // with the elements of an array, so an enclosing literal or pair can
+    // take the value over instead of copying it. A pair has no elements here.
+    struct pooled_value {
         static constexpr std::size_t none = static_cast<std::size_t>(-1);
         std::vector<std::size_t> elements;
         std::size_t self;
     };
-    phmap::flat_hash_map<tn_impl::any::proxy const*, pooled_array> pooled_arrays;
+    phmap::flat_hash_map<tn_impl::any::proxy const*, pooled_value> pooled_values;
 
     // ---- Source input ----
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "binding/tni.hpp"
@@ -24,6 +25,8 @@ namespace {
 using iterator = expression_tree::iterator;
 using optm_type = compiler_type::optm_type;
 using array_type = std::deque<tn_impl::any>;
+// Arrays handed to a pair, with where they sat in the constant pool.
+using handed_values = std::vector<std::pair<tn_impl::any, compiler_type::pooled_value>>;
 
 tn_impl::any const& value_at(iterator node) { return static_cast<token_value*>(node.data())->get_value(); }
 
@@ -95,7 +98,11 @@ private:
     void fold_choice(expression_tree& tree, iterator node, optm_type mode);
     void fold_call(expression_tree& tree, iterator node, optm_type mode);
     void fold_array(iterator node, optm_type mode);
-    bool take_folded_array(iterator element, array_type& values, std::vector<std::size_t>& slots);
+    compiler_type::pooled_value const* pooled_parts(iterator node) const;
+    void unpool_elements(tn_impl::any const& value);
+    bool take_folded(iterator element, array_type& values, std::vector<std::size_t>& slots);
+    handed_values hand_to_pair(iterator node);
+    void return_to_pool(handed_values& handed);
     void fold_generic(expression_tree& tree, iterator node, optm_type mode);
 
     compiler_type& mCompiler;
@@ -259,15 +266,15 @@ void folder::fold_array(iterator node, optm_type mode) {
             if (holds(element.root(), token_types::expand)) {
                 tn_impl::any const expanded = evaluate(target(element).root());
                 for (tn_impl::any const& item : expanded.const_val<array_type>()) values.push_back(copy(item));
-            } else if (!take_folded_array(element.root(), values, slots)) {
+            } else if (!take_folded(element.root(), values, slots)) {
                 values.push_back(copy(evaluate(element.root())));
             }
         }
         std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
-        slots.resize(values.size(), compiler_type::pooled_array::none);
+        slots.resize(values.size(), compiler_type::pooled_value::none);
         bool whole = true;
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (slots[i] != compiler_type::pooled_array::none) continue;
+            if (slots[i] != compiler_type::pooled_value::none) continue;
             std::size_t const before = pool.size();
             mCompiler.add_to_pool(values[i]);
             if (pool.size() == before) whole = false;
@@ -276,40 +283,104 @@ void folder::fold_array(iterator node, optm_type mode) {
         tn_impl::any const array = tn_impl::any::make<array_type>(std::move(values));
         std::size_t const self = pool.size();
         node.data() = mCompiler.new_value(array);
-        if (whole) mCompiler.pooled_arrays.insert_or_assign(array.get_proxy(), compiler_type::pooled_array{std::move(slots), self});
+        if (whole) mCompiler.pooled_values.insert_or_assign(array.get_proxy(), compiler_type::pooled_value{std::move(slots), self});
     });
 }
 
-// A nested literal's array, which fold_array made and pooled, is taken over
-// as the element a copy of it would be (a copy at every level costs the
-// square of the depth): its elements leave the pool unprotected, as the
-// elements of a copy are. Only when nothing but its token and the pool holds
-// it, and the pool still holds its parts where they were put.
-bool folder::take_folded_array(iterator element, array_type& values, std::vector<std::size_t>& slots) {
-    if (!holds(element, token_types::value)) return false;
-    tn_impl::any const& array = value_at(element);
-    if (array.refcount() != 2 || !array.holds<array_type>()) return false;
-    auto found = mCompiler.pooled_arrays.find(array.get_proxy());
-    if (found == mCompiler.pooled_arrays.end()) return false;
-    compiler_type::pooled_array const& parts = found->second;
-    std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
-    array_type const& items = array.const_val<array_type>();
-    auto in_pool = [&](tn_impl::any const& value, std::size_t slot) {
-        return slot < pool.size() && pool[slot].get_proxy() == value.get_proxy();
+// A value fold_array or a pair made and pooled, when nothing but its token
+// and the pool holds it and the pool still holds its parts where they were
+// put; null otherwise.
+compiler_type::pooled_value const* folder::pooled_parts(iterator node) const {
+    if (!holds(node, token_types::value)) return nullptr;
+    tn_impl::any const& value = value_at(node);
+    if (value.refcount() != 2) return nullptr;
+    auto found = mCompiler.pooled_values.find(value.get_proxy());
+    if (found == mCompiler.pooled_values.end()) return nullptr;
+    compiler_type::pooled_value const& parts = found->second;
+    std::vector<tn_impl::any> const& pool = mCompiler.constant_pool;
+    auto in_pool = [&](tn_impl::any const& part, std::size_t slot) {
+        return slot < pool.size() && pool[slot].get_proxy() == part.get_proxy();
     };
-    bool const intact = in_pool(array, parts.self) && parts.elements.size() == items.size() &&
-                        std::equal(items.begin(), items.end(), parts.elements.begin(), in_pool);
-    if (!intact) return false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        items[i].make_movable();
-        items[i].mark_as_rvalue(false);
-        pool[parts.elements[i]] = tn_impl::any();
+    if (!in_pool(value, parts.self)) return nullptr;
+    if (value.holds<array_type>()) {
+        array_type const& items = value.const_val<array_type>();
+        if (parts.elements.size() != items.size() ||
+            !std::equal(items.begin(), items.end(), parts.elements.begin(), in_pool))
+            return nullptr;
+    } else if (!parts.elements.empty()) {
+        return nullptr;
     }
-    slots.resize(values.size(), compiler_type::pooled_array::none);
-    slots.push_back(parts.self);
-    values.push_back(array);
-    mCompiler.pooled_arrays.erase(found);
+    return &parts;
+}
+
+// The elements of a pooled array leave the pool unprotected, as the elements
+// of a copy of it are (a pair's parts are such copies already), and the value
+// is no longer known as pooled.
+void folder::unpool_elements(tn_impl::any const& value) {
+    auto found = mCompiler.pooled_values.find(value.get_proxy());
+    std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
+    if (value.holds<array_type>()) {
+        array_type const& items = value.const_val<array_type>();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i].make_movable();
+            items[i].mark_as_rvalue(false);
+            pool[found->second.elements[i]] = tn_impl::any();
+        }
+    }
+    mCompiler.pooled_values.erase(found);
+}
+
+// A nested literal's array or pair, which the folder made and pooled, is
+// taken over as the element a copy of it would be (a copy at every level
+// costs the square of the depth).
+bool folder::take_folded(iterator element, array_type& values, std::vector<std::size_t>& slots) {
+    compiler_type::pooled_value const* parts = pooled_parts(element);
+    if (parts == nullptr) return false;
+    std::size_t const self = parts->self;
+    tn_impl::any const& value = value_at(element);
+    unpool_elements(value);
+    slots.resize(values.size(), compiler_type::pooled_value::none);
+    slots.push_back(self);
+    values.push_back(value);
     return true;
+}
+
+// A pair copies its operands. A folded array operand leaves the pool for good
+// and is marked as a temporary, so the pair's copy takes it as it is instead
+// of copying every level below it; the pair then holds it as it would hold
+// the copy. Not for operands the pair refuses. The operands that were handed
+// over, which go back to the pool if the pair is not made.
+handed_values folder::hand_to_pair(iterator node) {
+    handed_values handed;
+    for (iterator operand : {node.left(), node.right()})
+        if (holds(operand, token_types::value) && value_at(operand).holds<tn_impl::pair_type>()) return handed;
+    for (iterator operand : {node.left(), node.right()}) {
+        compiler_type::pooled_value const* parts = pooled_parts(operand);
+        if (parts == nullptr || !value_at(operand).holds<array_type>()) continue;
+        tn_impl::any const& value = value_at(operand);
+        handed.emplace_back(value, *parts);
+        mCompiler.constant_pool[parts->self] = tn_impl::any();
+        unpool_elements(value);
+        value.make_movable();
+    }
+    return handed;
+}
+
+// Undoes hand_to_pair.
+void folder::return_to_pool(handed_values& handed) {
+    std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
+    for (auto& [value, parts] : handed) {
+        array_type const& items = value.const_val<array_type>();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            tn_impl::any item = items[i];
+            item.protect();
+            pool[parts.elements[i]] = std::move(item);
+        }
+        value.mark_as_rvalue(false);
+        value.protect();
+        pool[parts.self] = value;
+        mCompiler.pooled_values.insert_or_assign(value.get_proxy(), std::move(parts));
+    }
 }
 
 void folder::fold_generic(expression_tree& tree, iterator node, optm_type mode) {
@@ -323,12 +394,18 @@ void folder::fold_generic(expression_tree& tree, iterator node, optm_type mode) 
     if (!left.usable() || !right.usable()) return;
     if (left.data() != nullptr && !holds(left, token_types::value)) return;
     if (right.data() != nullptr && !holds(right, token_types::value)) return;
-    attempt([&] {
+    bool const pair = holds_signal(node, signal_types::pair);
+    handed_values handed = pair ? hand_to_pair(node) : handed_values();
+    bool const folded = attempt([&] {
+        std::size_t const self = mCompiler.constant_pool.size();
         token_value* folded = mCompiler.new_value(evaluate(node));
+        if (pair && mCompiler.constant_pool.size() != self)
+            mCompiler.pooled_values.insert_or_assign(folded->get_value().get_proxy(), compiler_type::pooled_value{{}, self});
         tree.erase_left(node);
         tree.erase_right(node);
         node.data() = folded;
     });
+    if (!folded) return_to_pool(handed);
 }
 }  // namespace
 
