@@ -4,6 +4,7 @@
 // evaluation that fails while folding is dropped and the subtree is left
 // for run time, where it fails again.
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -78,6 +79,37 @@ public:
     void fold(expression_tree& tree, iterator node, optm_type mode);
 
 private:
+    using tree_node = expression_tree::tree_node;
+    // A change to the tree while the left operand of a dot folds, so that it
+    // can be undone if the dot does not fold. Erased and lifted nodes are
+    // held here, not freed, until no dot can undo them.
+    struct change {
+        enum class kind : std::uint8_t { data, erased_left, erased_right, lifted_left, lifted_right };
+        kind what;
+        tree_node* node;
+        token_base* data;
+        tree_node* held;
+    };
+
+    // Gives the node a new token; erases or lifts (keeps one child in the
+    // place of) a node, as expression_tree does, logged while a dot's left
+    // operand folds.
+    void set(iterator node, token_base* token);
+    void erase_children(expression_tree& tree, iterator node);
+    iterator lift(expression_tree& tree, iterator node, bool keep_left);
+    // Undoes the changes logged from `mark` on, newest first, or only lets
+    // go of them; either way they leave the log.
+    void undo(expression_tree& tree, std::size_t mark) noexcept;
+    void forget(std::size_t mark) noexcept;
+    // The trees that tokens hold (elements, expansions) fold on their own: a
+    // dot of the enclosing tree does not undo what they fold.
+    template <typename Action>
+    void in_own_tree(Action&& action) {
+        std::size_t const dots = std::exchange(mDots, 0);
+        action();
+        mDots = dots;
+    }
+
     bool enabled() const noexcept { return !mCompiler.disable_optimizer && !mCompiler.parsing_function_params; }
     // A whole element tree again: trimmed, then folded unless folding is off.
     // An array literal is left to fold_array, which trims each of its
@@ -107,7 +139,62 @@ private:
 
     compiler_type& mCompiler;
     instance_type& mInstance;
+    std::vector<change> mLog;
+    // The dots of the tree being folded whose left operand is folding.
+    std::size_t mDots = 0;
+
+public:
+    folder(folder const&) = delete;
+    folder& operator=(folder const&) = delete;
+    ~folder() { forget(0); }
 };
+
+void folder::set(iterator node, token_base* token) {
+    if (mDots != 0) mLog.push_back({change::kind::data, node.get(), node.data(), nullptr});
+    node.data() = token;
+}
+
+void folder::erase_children(expression_tree& tree, iterator node) {
+    if (mDots == 0) {
+        tree.erase_left(node);
+        tree.erase_right(node);
+        return;
+    }
+    mLog.reserve(mLog.size() + 2);
+    mLog.push_back({change::kind::erased_left, node.get(), nullptr, tree.detach_left(node)});
+    mLog.push_back({change::kind::erased_right, node.get(), nullptr, tree.detach_right(node)});
+}
+
+iterator folder::lift(expression_tree& tree, iterator node, bool keep_left) {
+    if (mDots == 0) return keep_left ? tree.reserve_left(node) : tree.reserve_right(node);
+    iterator const kept = keep_left ? node.left() : node.right();
+    mLog.reserve(mLog.size() + 1);
+    auto const what = keep_left ? change::kind::lifted_left : change::kind::lifted_right;
+    mLog.push_back({what, kept.get(), nullptr, tree.lift(node, keep_left)});
+    return kept;
+}
+
+void folder::undo(expression_tree& tree, std::size_t mark) noexcept {
+    while (mLog.size() > mark) {
+        change const& last = mLog.back();
+        iterator const node(last.node);
+        switch (last.what) {
+            case change::kind::data: node.get()->data = last.data; break;
+            case change::kind::erased_left: tree.attach_left(node, last.held); break;
+            case change::kind::erased_right: tree.attach_right(node, last.held); break;
+            case change::kind::lifted_left: tree.unlift(last.held, node, true); break;
+            case change::kind::lifted_right: tree.unlift(last.held, node, false); break;
+        }
+        mLog.pop_back();
+    }
+}
+
+void folder::forget(std::size_t mark) noexcept {
+    while (mLog.size() > mark) {
+        expression_tree::destroy(mLog.back().held);
+        mLog.pop_back();
+    }
+}
 
 void folder::fold(expression_tree& tree, iterator node, optm_type mode) {
     token_base* token = token_of(node);
@@ -117,20 +204,21 @@ void folder::fold(expression_tree& tree, iterator node, optm_type mode) {
         case token_types::id: fold_identifier(node, mode); return;
         case token_types::expand: {
             expression_tree& own = static_cast<token_expand*>(token)->get_tree();
-            fold(own, own.root(), mode);
+            in_own_tree([&] { fold(own, own.root(), mode); });
             return;
         }
         case token_types::literal: {
             auto const* literal = static_cast<token_literal const*>(token);
             attempt([&] {
-                node.data() = mCompiler.new_value(
-                    mInstance.get_string_literal(literal->get_literal(), literal->get_suffix()));
+                set(node, mCompiler.new_value(mInstance.get_string_literal(literal->get_literal(), literal->get_suffix())));
             });
             return;
         }
         case token_types::array: fold_array(node, mode); return;
         case token_types::parallel:
-            for (expression_tree& element : static_cast<token_parallel*>(token)->get_list()) refold(element, mode);
+            in_own_tree([&] {
+                for (expression_tree& element : static_cast<token_parallel*>(token)->get_list()) refold(element, mode);
+            });
             return;
         case token_types::signal: break;
         default: fold_generic(tree, node, mode); return;
@@ -167,19 +255,26 @@ void folder::fold_identifier(iterator node, optm_type mode) {
     tn_impl::any value = mInstance.storage.get_var_optimizable(id->get_id());
     if (!value.usable() || value.protect_level() < 1) return;
     if (mode == optm_type::whole && is_namespace_being_defined(value)) return;
-    node.data() = mCompiler.new_value(value);
+    set(node, mCompiler.new_value(value));
 }
 
+// A dot whose member cannot be read from its folded left operand leaves the
+// operand as it was: what folding it changed is undone (a copy of the operand
+// to go back to would cost the square of the length of a chain of calls).
 void folder::fold_dot(expression_tree& tree, iterator node) {
-    expression_tree const original(node.left());
+    std::size_t const mark = mLog.size();
+    ++mDots;
     fold(tree, node.left(), optm_type::dot_left);
+    --mDots;
     if (!holds(node.right(), token_types::id)) throw compile_error("Wrong grammar for dot expression.");
-    if (!holds(node.left(), token_types::value)) return;
-    bool const folded = attempt([&] {
+    bool const read = !holds(node.left(), token_types::value) || attempt([&] {
         tn_impl::any member = mInstance.parse_dot(value_at(node.left()), node.right().data());
-        if (member.usable() && member.protect_level() >= 1) node.data() = mCompiler.new_value(member);
+        if (member.usable() && member.protect_level() >= 1) set(node, mCompiler.new_value(member));
     });
-    if (!folded && !original.empty()) tree.merge(node.left(), original);
+    if (!read)
+        undo(tree, mark);
+    else if (mDots == 0)
+        forget(mark);
 }
 
 void folder::fold_choice(expression_tree& tree, iterator node, optm_type mode) {
@@ -192,11 +287,8 @@ void folder::fold_choice(expression_tree& tree, iterator node, optm_type mode) {
     tn_impl::any const& condition = value_at(node.left());
     if (condition.type() != typeid(bool)) throw compile_error("Choice condition must be boolean.");
     bool const chosen = condition.const_val<bool>();
-    iterator pair = tree.reserve_right(node);
-    if (chosen)
-        tree.reserve_left(pair);
-    else
-        tree.reserve_right(pair);
+    iterator pair = lift(tree, node, false);
+    lift(tree, pair, chosen);
 }
 
 void folder::fold_call(expression_tree& tree, iterator node, optm_type mode) {
@@ -243,7 +335,7 @@ void folder::fold_call(expression_tree& tree, iterator node, optm_type mode) {
                 values.push_back(lvalue(evaluate(root)));
             }
         }
-        node.data() = mCompiler.new_value(function.call(values));
+        set(node, mCompiler.new_value(function.call(values)));
     });
 }
 
@@ -255,7 +347,9 @@ void folder::fold_array(iterator node, optm_type mode) {
             return static_cast<token_expand*>(element.root().data())->get_tree();
         return element;
     };
-    for (expression_tree& element : elements) refold(target(element), mode);
+    in_own_tree([&] {
+        for (expression_tree& element : elements) refold(target(element), mode);
+    });
     for (expression_tree& element : elements)
         if (!constant_root(target(element))) return;
     attempt([&] {
@@ -282,7 +376,7 @@ void folder::fold_array(iterator node, optm_type mode) {
         }
         tn_impl::any const array = tn_impl::any::make<array_type>(std::move(values));
         std::size_t const self = pool.size();
-        node.data() = mCompiler.new_value(array);
+        set(node, mCompiler.new_value(array));
         if (whole) mCompiler.pooled_values.insert_or_assign(array.get_proxy(), compiler_type::pooled_value{std::move(slots), self});
     });
 }
@@ -401,9 +495,8 @@ void folder::fold_generic(expression_tree& tree, iterator node, optm_type mode) 
         token_value* folded = mCompiler.new_value(evaluate(node));
         if (pair && mCompiler.constant_pool.size() != self)
             mCompiler.pooled_values.insert_or_assign(folded->get_value().get_proxy(), compiler_type::pooled_value{{}, self});
-        tree.erase_left(node);
-        tree.erase_right(node);
-        node.data() = folded;
+        erase_children(tree, node);
+        set(node, folded);
     });
     if (!folded) return_to_pool(handed);
 }

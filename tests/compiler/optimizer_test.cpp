@@ -307,8 +307,28 @@ TEST_F(Optimizer, MemberAccessFoldsOnlyToProtectedMembers) {
     EXPECT_EQ(tree_of("ns.fixed"), "v:3");
     EXPECT_EQ(tree_of("ns.loose").substr(0, 2), ".(");
     EXPECT_EQ(tree_of("ns.loose").substr(2, 2), "v:");
-    // A failing access leaves the access and its left operand as they were.
-    EXPECT_EQ(tree_of("ns.missing"), ".(ns, missing)");
+    // A failing access leaves the access and its left operand as they were,
+    // however folding the operand had changed it (a parenthesised operand
+    // has folded on its own before).
+    declare("k", any::make_protect<tn::numeric>(5));
+    declare("duo", any::make_protect<tn_impl::array_type>(
+                        tn_impl::array_type{any::make_protect<tn::numeric>(1), any::make_protect<tn::numeric>(2)}));
+    struct Case {
+        std::string_view source;
+        std::string_view tree;
+    };
+    Case const cases[] = {
+        {"ns.missing", ".(ns, missing)"},
+        {"ns.fixed.missing", ".(.(ns, fixed), missing)"},
+        {"duo[0].missing", ".([access](duo, v:0), missing)"},
+        {"duo[0].missing.other", ".(.([access](duo, v:0), missing), other)"},
+        {"ns.fixed.loose", ".(.(ns, fixed), loose)"},
+        {"(k + 1).missing", ".(v:6, missing)"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(tree_of(c.source), c.tree);
+    }
 
     // While the namespace is being defined, its bare name is not folded but
     // its members are.
