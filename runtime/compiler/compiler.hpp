@@ -125,6 +125,8 @@ public:
     // Replaces `tree` by the tree of the run `tokens`, trimmed and, unless
     // folding is off, folded. The run is not changed.
     void gen_tree(expression_tree& tree, token_line& tokens);
+    // A group's expression token over the tree of its run (gen_tree).
+    token_expr* gen_group(token_line& tokens);
     // Appends the run's operators and operands to the two deques, with an
     // absent operand (null) where an operator has none.
     static void split_token(token_line& tokens, token_line& operators, token_line& operands);

@@ -40,9 +40,7 @@ token_expr* group_expression(compiler_type& compiler, token_sblist const& group)
         joined.insert(joined.end(), run.begin(), run.end());
         first = false;
     }
-    expression_tree tree;
-    compiler.gen_tree(tree, joined);
-    return new token_expr(std::move(tree));
+    return compiler.gen_group(joined);
 }
 
 // Sets parsing_function_params while a function's parameter trees are built
@@ -202,9 +200,10 @@ void compiler_type::kill_brackets(token_line& tokens, std::size_t line) {
             case token_types::mblist: {
                 auto& runs = static_cast<token_mblist*>(token)->get_list();
                 if (runs.size() != 1) throw compile_error("There are no more elements in middle bracket.");
-                tree_list index = trees_of(runs, false);
+                rewrite_runs(runs);
+                token_expr* index = gen_group(runs.front());
                 push_marker(signal_types::access);
-                tokens.push_back(new token_expr(std::move(index.front())));
+                tokens.push_back(index);
                 operand_before = true;
                 break;
             }
@@ -259,6 +258,14 @@ void compiler_type::gen_tree(expression_tree& tree, token_line& tokens) {
     }
     trim_expr(tree, tree.root(), trim_type::whole);
     if (!disable_optimizer && !parsing_function_params) opt_expr(tree, tree.root(), optm_type::whole);
+}
+
+token_expr* compiler_type::gen_group(token_line& tokens) {
+    expression_tree tree;
+    gen_tree(tree, tokens);
+    auto* group = new token_expr(std::move(tree));
+    if (!disable_optimizer && !parsing_function_params) group->mark_folded();
+    return group;
 }
 
 void compiler_type::split_token(token_line& tokens, token_line& operators, token_line& operands) {

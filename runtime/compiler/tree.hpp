@@ -187,6 +187,26 @@ public:
         return it;
     }
 
+    // merge that takes the nodes of `other` instead of copying them, and
+    // leaves `other` empty. `other` must not contain `it`.
+    iterator graft(iterator it, tree_type&& other) {
+        tree_node* at = it.checked();
+        tree_node* source = other.mRoot;
+        if (source == nullptr) throw_empty_position();
+        other.mRoot = nullptr;
+        destroy(at->left);
+        destroy(at->right);
+        at->left = source->left;
+        at->right = source->right;
+        if (at->left != nullptr) at->left->parent = at;
+        if (at->right != nullptr) at->right->parent = at;
+        at->data = std::move(source->data);
+        source->left = nullptr;
+        source->right = nullptr;
+        destroy(source);
+        return it;
+    }
+
     // A copy of the subtree at `node` whose root has the given parent.
     static tree_node* copy(tree_node const* node, tree_node* parent) {
         if (node == nullptr) return nullptr;
