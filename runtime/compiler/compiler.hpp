@@ -127,6 +127,8 @@ public:
     void gen_tree(expression_tree& tree, token_line& tokens);
     // A group's expression token over the tree of its run (gen_tree).
     token_expr* gen_group(token_line& tokens);
+    // Marks the root of a tree gen_tree has built as settled.
+    void settle(expression_tree const& tree) const noexcept;
     // Appends the run's operators and operands to the two deques, with an
     // absent operand (null) where an operator has none.
     static void split_token(token_line& tokens, token_line& operators, token_line& operands);
@@ -156,6 +158,10 @@ public:
     static bool find_id_ref(expression_tree::iterator node, std::string const& name);
     // Refuses (compile_error) a name that the member rewrite turned into this.name.
     static void try_fix_this_deduction(expression_tree::iterator node);
+    // Whether the rewriter or the folder may pass over the subtree at a node
+    // holding the token: it is settled, and "this" does not name a member
+    // (each pass rewrites the "this" of every member rewrite once more).
+    bool settled(token_base const* token, std::uint8_t how) const;
 
     // ---- Symbol maps (tsym.cpp) ----
 

@@ -199,7 +199,7 @@ void folder::forget(std::size_t mark) noexcept {
 void folder::fold(expression_tree& tree, iterator node, optm_type mode) {
     token_base* token = token_of(node);
     if (token == nullptr) return;
-    if (mode == optm_type::whole && token->is_settled(token_base::settled_fold)) return;
+    if (mode == optm_type::whole && mCompiler.settled(token, token_base::settled_fold)) return;
     tn_impl::check_native_stack();
     switch (token->get_type()) {
         case token_types::id: fold_identifier(node, mode); return;

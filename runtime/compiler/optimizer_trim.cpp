@@ -138,10 +138,14 @@ void compiler_type::try_fix_this_deduction(iterator node) {
                         static_cast<token_id const*>(marked)->get_name() + "\".");
 }
 
+bool compiler_type::settled(token_base const* token, std::uint8_t how) const {
+    return token->is_settled(how) && !names_member(*this, "this");
+}
+
 void compiler_type::trim_expr(expression_tree& tree, iterator node, trim_type mode) {
     token_base* token = token_of(node);
     if (token == nullptr) return;
-    if (token->is_settled(token_base::settled_trim) && !names_member(*this, "this")) return;
+    if (settled(token, token_base::settled_trim)) return;
     tn_impl::check_native_stack();
     auto trim_children = [&] {
         trim_expr(tree, node.left(), mode);
@@ -155,20 +159,9 @@ void compiler_type::trim_expr(expression_tree& tree, iterator node, trim_type mo
             if (mode == trim_type::comma_operand) return;
             auto* group = static_cast<token_expr*>(token);
             expression_tree& own = group->get_tree();
-            // Moved into its only place, and settled: a copy, and going
-            // through the tree again, at every level of nesting (a[a[...]])
-            // cost the square of the depth. Going through it again changes
-            // what is evaluated only where "this" names a member: the "this"
-            // of every member rewrite is rewritten once more.
-            bool const settled = !group->is_shared() && !names_member(*this, "this");
-            if (!settled) trim_expr(own, own.root(), mode);
-            if (settled) {
-                tree.graft(node, std::move(own));
-                if (token_base* root = node.data())
-                    root->settle(group->is_folded() ? token_base::settled_trim | token_base::settled_fold
-                                                    : token_base::settled_trim);
-                return;
-            }
+            trim_expr(own, own.root(), mode);
+            // Moved into its only place: a copy at every level of nesting
+            // (a[a[...]]) costs the square of the depth.
             if (!group->is_shared()) {
                 tree.graft(node, std::move(own));
                 return;

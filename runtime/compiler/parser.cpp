@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "compiler/compiler.hpp"
+#include "compiler/tree_nodes.hpp"
 #include "value/stack_guard.hpp"
 
 namespace tn {
@@ -208,10 +209,13 @@ void compiler_type::kill_brackets(token_line& tokens, std::size_t line) {
                 break;
             }
 
-            case token_types::lblist:
-                tokens.push_back(new token_array(trees_of(static_cast<token_lblist*>(token)->get_list(), false)));
+            case token_types::lblist: {
+                tree_list elements = trees_of(static_cast<token_lblist*>(token)->get_list(), false);
+                for (expression_tree const& element : elements) settle(element);
+                tokens.push_back(new token_array(std::move(elements)));
                 operand_before = false;
                 break;
+            }
 
             default: tokens.push_back(token); break;
         }
@@ -263,9 +267,15 @@ void compiler_type::gen_tree(expression_tree& tree, token_line& tokens) {
 token_expr* compiler_type::gen_group(token_line& tokens) {
     expression_tree tree;
     gen_tree(tree, tokens);
-    auto* group = new token_expr(std::move(tree));
-    if (!disable_optimizer && !parsing_function_params) group->mark_folded();
-    return group;
+    settle(tree);
+    return new token_expr(std::move(tree));
+}
+
+void compiler_type::settle(expression_tree const& tree) const noexcept {
+    token_base* root = token_of(tree.root());
+    if (root == nullptr) return;
+    bool const folded = !disable_optimizer && !parsing_function_params;
+    root->settle(folded ? token_base::settled_trim | token_base::settled_fold : token_base::settled_trim);
 }
 
 void compiler_type::split_token(token_line& tokens, token_line& operators, token_line& operands) {

@@ -55,10 +55,11 @@ public:
 
     void set_line_num(std::size_t line) noexcept { mLineNum = line; }
 
-    // Set on the root token of a group's tree once the tree is moved into the
-    // enclosing one: the rewriter (settled_trim) and the folder of whole
+    // Set on the root token of the tree of a group or of an array element
+    // once it is built: the rewriter (settled_trim) and the folder of whole
     // trees (settled_fold) have been through the subtree at the root, and
-    // going through it again would change only what is never evaluated.
+    // going through it again, as every enclosing level would, changes only
+    // what is never evaluated (see compiler_type::settled).
     static constexpr std::uint8_t settled_trim = 1;
     static constexpr std::uint8_t settled_fold = 2;
     void settle(std::uint8_t how) noexcept { mSettled |= how; }
@@ -158,13 +159,9 @@ public:
     // into each of several.
     bool is_shared() const noexcept { return mShared; }
     void mark_shared() noexcept { mShared = true; }
-    // Whether the tree was folded when it was built.
-    bool is_folded() const noexcept { return mFolded; }
-    void mark_folded() noexcept { mFolded = true; }
 
 private:
     bool mShared = false;
-    bool mFolded = false;
 };
 
 class token_value final : public token_base {
