@@ -305,31 +305,30 @@ void compiler_type::build_tree(expression_tree& tree, token_line& operators, tok
             operand = group_expression(*this, *static_cast<token_sblist const*>(operand));
 
     tree.clear();
-    tree.emplace_left_left(tree.emplace_root_left(tree.root(), operators.front()), operands.front());
+    expression_tree::iterator tail = tree.emplace_root_left(tree.root(), operators.front());
+    tree.emplace_left_left(tail, operands.front());
 
-    auto spine_end = [&tree] {
-        expression_tree::iterator node = tree.root();
-        while (node.right().usable()) node = node.right();
-        return node;
-    };
-    // Each further operator walks down the right spine past the operators
-    // it binds tighter than, and past assignments when it is one itself, so
-    // that a chain of assignments of any length groups to the right. Where it
-    // stops, it takes the node's place and the node becomes its left operand.
-    // A prefix operator leaves an absent operand that counts like any other.
+    // Each further operator takes the place of the highest node of the right
+    // spine that binds at least as tightly as it (the operand at the end, if
+    // none), an assignment of its own level excepted when it is one itself,
+    // so that a chain of assignments of any length groups to the right; the
+    // node becomes its left operand. A prefix operator leaves an absent
+    // operand that counts like any other. Down the spine the operators bind
+    // ever tighter, so the place is found climbing from the spine's end, past
+    // nodes that then leave the spine: a walk from the root at every operator
+    // would cost the square of the length of a chain of assignments.
     for (std::size_t i = 1; i < operators.size(); ++i) {
         token_base* const op = operators[i];
-        tree.emplace_right_left(spine_end(), operands[i]);
+        expression_tree::iterator node = tree.emplace_right_left(tail, operands[i]);
         int const level = get_signal_level(op);
-        expression_tree::iterator node = tree.root();
-        while (node.right().usable()) {
-            int const node_level = get_signal_level(node.data());
-            if (level < node_level || (level == node_level && !is_left_associative(node.data()))) break;
-            node = node.right();
+        for (expression_tree::iterator above = node.parent(); above.usable(); above = above.parent()) {
+            int const above_level = get_signal_level(above.data());
+            if (!(level < above_level || (level == above_level && !is_left_associative(above.data())))) break;
+            node = above;
         }
-        tree.emplace_root_left(node, op);
+        tail = tree.emplace_root_left(node, op);
     }
-    tree.emplace_right_left(spine_end(), operands.back());
+    tree.emplace_right_left(tail, operands.back());
 }
 
 int compiler_type::get_signal_level(token_base* token) {

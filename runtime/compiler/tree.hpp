@@ -29,6 +29,8 @@ public:
         // The children; empty when the child is absent.
         iterator left() const { return iterator(checked()->left); }
         iterator right() const { return iterator(checked()->right); }
+        // The parent; empty at the root.
+        iterator parent() const { return iterator(checked()->parent); }
 
         bool usable() const noexcept { return mNode != nullptr; }
         tree_node* get() const noexcept { return mNode; }
