@@ -296,6 +296,26 @@ TEST_F(Optimizer, ArraysOfConstantsFoldWithExpansionsSpliced) {
     EXPECT_EQ(folded.protect_level(), 1);
     for (any const& element : folded.const_val<tn_impl::array_type>()) EXPECT_EQ(element.protect_level(), 1);
     EXPECT_EQ(tree_of("{0, duo...}"), "v:{0, 1, 2}");
+    // Nested literals and pairs hold their parts as copies would be held:
+    // the elements of the outermost array pooled, everything below them not.
+    EXPECT_EQ(tree_of("{\"a\" : {{1}, \"b\" : {2}}}"), "v:{a : {{1}, b : {2}}}");
+    any const& nested = static_cast<tn::token_value const*>(trees.back().root().data())->get_value();
+    any const& pair = nested.const_val<tn_impl::array_type>().front();
+    EXPECT_EQ(pair.protect_level(), 1);
+    any const& inner = pair.const_val<tn_impl::pair_type>().second;
+    EXPECT_EQ(inner.protect_level(), 0);
+    EXPECT_FALSE(inner.is_rvalue());
+    for (any const& element : inner.const_val<tn_impl::array_type>()) EXPECT_EQ(element.protect_level(), 0);
+    auto const& deepest = inner.const_val<tn_impl::array_type>().back().const_val<tn_impl::pair_type>().second;
+    EXPECT_EQ(deepest.protect_level(), 0);
+    auto pooled = [&](any const& part) {
+        for (any const& entry : compiler().constant_pool)
+            if (entry.get_proxy() == part.get_proxy()) return true;
+        return false;
+    };
+    EXPECT_TRUE(pooled(pair));
+    EXPECT_FALSE(pooled(inner));
+    EXPECT_FALSE(pooled(deepest));
     EXPECT_EQ(tree_of("{1, x}"), "array{v:1, x}");
 }
 
