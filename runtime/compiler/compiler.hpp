@@ -75,14 +75,15 @@ public:
     // When a compile ends: every pooled value becomes constant, together with
     // all the values it holds, so no part of a literal can be changed.
     void make_pool_constant();
-    // Where the parts of an array the folder made sit in the constant pool,
-    // so an enclosing literal can take the array over instead of copying it.
-    struct pooled_array {
+    // Where an array or a pair the folder made sits in the constant pool,
+    // with the elements of an array, so an enclosing literal or pair can
+    // take the value over instead of copying it. A pair has no elements here.
+    struct pooled_value {
         static constexpr std::size_t none = static_cast<std::size_t>(-1);
         std::vector<std::size_t> elements;
         std::size_t self;
     };
-    phmap::flat_hash_map<tn_impl::any::proxy const*, pooled_array> pooled_arrays;
+    phmap::flat_hash_map<tn_impl::any::proxy const*, pooled_value> pooled_values;
 
     // ---- Source input ----
 
@@ -127,6 +128,10 @@ public:
     // Replaces `tree` by the tree of the run `tokens`, trimmed and, unless
     // folding is off, folded. The run is not changed.
     void gen_tree(expression_tree& tree, token_line& tokens);
+    // A group's expression token over the tree of its run (gen_tree).
+    token_expr* gen_group(token_line& tokens);
+    // Marks the root of a tree gen_tree has built as settled.
+    void settle(expression_tree const& tree) const noexcept;
     // Appends the run's operators and operands to the two deques, with an
     // absent operand (null) where an operator has none.
     static void split_token(token_line& tokens, token_line& operators, token_line& operands);
@@ -156,6 +161,10 @@ public:
     static bool find_id_ref(expression_tree::iterator node, std::string const& name);
     // Refuses (compile_error) a name that the member rewrite turned into this.name.
     static void try_fix_this_deduction(expression_tree::iterator node);
+    // Whether the rewriter or the folder may pass over the subtree at a node
+    // holding the token: it is settled, and "this" does not name a member
+    // (each pass rewrites the "this" of every member rewrite once more).
+    bool settled(token_base const* token, std::uint8_t how) const;
 
     // ---- Symbol maps (tsym.cpp) ----
 

@@ -4,9 +4,11 @@
 // evaluation that fails while folding is dropped and the subtree is left
 // for run time, where it fails again.
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "binding/tni.hpp"
@@ -24,6 +26,8 @@ namespace {
 using iterator = expression_tree::iterator;
 using optm_type = compiler_type::optm_type;
 using array_type = std::deque<tn_impl::any>;
+// Arrays handed to a pair, with where they sat in the constant pool.
+using handed_values = std::vector<std::pair<tn_impl::any, compiler_type::pooled_value>>;
 
 tn_impl::any const& value_at(iterator node) { return static_cast<token_value*>(node.data())->get_value(); }
 
@@ -75,6 +79,37 @@ public:
     void fold(expression_tree& tree, iterator node, optm_type mode);
 
 private:
+    using tree_node = expression_tree::tree_node;
+    // A change to the tree while the left operand of a dot folds, so that it
+    // can be undone if the dot does not fold. Erased and lifted nodes are
+    // held here, not freed, until no dot can undo them.
+    struct change {
+        enum class kind : std::uint8_t { data, erased_left, erased_right, lifted_left, lifted_right };
+        kind what;
+        tree_node* node;
+        token_base* data;
+        tree_node* held;
+    };
+
+    // Gives the node a new token; erases or lifts (keeps one child in the
+    // place of) a node, as expression_tree does, logged while a dot's left
+    // operand folds.
+    void set(iterator node, token_base* token);
+    void erase_children(expression_tree& tree, iterator node);
+    iterator lift(expression_tree& tree, iterator node, bool keep_left);
+    // Undoes the changes logged from `mark` on, newest first, or only lets
+    // go of them; either way they leave the log.
+    void undo(expression_tree& tree, std::size_t mark) noexcept;
+    void forget(std::size_t mark) noexcept;
+    // The trees that tokens hold (elements, expansions) fold on their own: a
+    // dot of the enclosing tree does not undo what they fold.
+    template <typename Action>
+    void in_own_tree(Action&& action) {
+        std::size_t const dots = std::exchange(mDots, 0);
+        action();
+        mDots = dots;
+    }
+
     bool enabled() const noexcept { return !mCompiler.disable_optimizer && !mCompiler.parsing_function_params; }
     // A whole element tree again: trimmed, then folded unless folding is off.
     // An array literal is left to fold_array, which trims each of its
@@ -95,35 +130,96 @@ private:
     void fold_choice(expression_tree& tree, iterator node, optm_type mode);
     void fold_call(expression_tree& tree, iterator node, optm_type mode);
     void fold_array(iterator node, optm_type mode);
-    bool take_folded_array(iterator element, array_type& values, std::vector<std::size_t>& slots);
+    compiler_type::pooled_value const* pooled_parts(iterator node) const;
+    void unpool_elements(tn_impl::any const& value);
+    bool take_folded(iterator element, array_type& values, std::vector<std::size_t>& slots);
+    handed_values hand_to_pair(iterator node);
+    void return_to_pool(handed_values& handed);
     void fold_generic(expression_tree& tree, iterator node, optm_type mode);
 
     compiler_type& mCompiler;
     instance_type& mInstance;
+    std::vector<change> mLog;
+    // The dots of the tree being folded whose left operand is folding.
+    std::size_t mDots = 0;
+
+public:
+    folder(folder const&) = delete;
+    folder& operator=(folder const&) = delete;
+    ~folder() { forget(0); }
 };
+
+void folder::set(iterator node, token_base* token) {
+    if (mDots != 0) mLog.push_back({change::kind::data, node.get(), node.data(), nullptr});
+    node.data() = token;
+}
+
+void folder::erase_children(expression_tree& tree, iterator node) {
+    if (mDots == 0) {
+        tree.erase_left(node);
+        tree.erase_right(node);
+        return;
+    }
+    mLog.reserve(mLog.size() + 2);
+    mLog.push_back({change::kind::erased_left, node.get(), nullptr, tree.detach_left(node)});
+    mLog.push_back({change::kind::erased_right, node.get(), nullptr, tree.detach_right(node)});
+}
+
+iterator folder::lift(expression_tree& tree, iterator node, bool keep_left) {
+    if (mDots == 0) return keep_left ? tree.reserve_left(node) : tree.reserve_right(node);
+    iterator const kept = keep_left ? node.left() : node.right();
+    mLog.reserve(mLog.size() + 1);
+    auto const what = keep_left ? change::kind::lifted_left : change::kind::lifted_right;
+    mLog.push_back({what, kept.get(), nullptr, tree.lift(node, keep_left)});
+    return kept;
+}
+
+void folder::undo(expression_tree& tree, std::size_t mark) noexcept {
+    while (mLog.size() > mark) {
+        change const& last = mLog.back();
+        iterator const node(last.node);
+        switch (last.what) {
+            case change::kind::data: node.get()->data = last.data; break;
+            case change::kind::erased_left: tree.attach_left(node, last.held); break;
+            case change::kind::erased_right: tree.attach_right(node, last.held); break;
+            case change::kind::lifted_left: tree.unlift(last.held, node, true); break;
+            case change::kind::lifted_right: tree.unlift(last.held, node, false); break;
+        }
+        mLog.pop_back();
+    }
+}
+
+void folder::forget(std::size_t mark) noexcept {
+    while (mLog.size() > mark) {
+        expression_tree::destroy(mLog.back().held);
+        mLog.pop_back();
+    }
+}
 
 void folder::fold(expression_tree& tree, iterator node, optm_type mode) {
     token_base* token = token_of(node);
     if (token == nullptr) return;
+    if (mode == optm_type::whole && mCompiler.settled(token, token_base::settled_fold)) return;
     tn_impl::check_native_stack();
     switch (token->get_type()) {
         case token_types::id: fold_identifier(node, mode); return;
         case token_types::expand: {
             expression_tree& own = static_cast<token_expand*>(token)->get_tree();
-            fold(own, own.root(), mode);
+            in_own_tree([&] { fold(own, own.root(), mode); });
             return;
         }
         case token_types::literal: {
             auto const* literal = static_cast<token_literal const*>(token);
             attempt([&] {
-                node.data() = mCompiler.new_value(
-                    mInstance.get_string_literal(literal->get_literal(), literal->get_suffix()));
+                set(node, mCompiler.new_value(mInstance.get_string_literal(literal->get_literal(), literal->get_suffix())));
             });
             return;
         }
         case token_types::array: fold_array(node, mode); return;
         case token_types::parallel:
-            for (expression_tree& element : static_cast<token_parallel*>(token)->get_list()) refold(element, mode);
+            in_own_tree([&] {
+                for (expression_tree& element : static_cast<token_parallel*>(token)->get_list()) refold(element, mode);
+            });
             return;
         case token_types::signal: break;
         default: fold_generic(tree, node, mode); return;
@@ -160,19 +256,26 @@ void folder::fold_identifier(iterator node, optm_type mode) {
     tn_impl::any value = mInstance.storage.get_var_optimizable(id->get_id());
     if (!value.usable() || value.protect_level() < 1) return;
     if (mode == optm_type::whole && is_namespace_being_defined(value)) return;
-    node.data() = mCompiler.new_value(value);
+    set(node, mCompiler.new_value(value));
 }
 
+// A dot whose member cannot be read from its folded left operand leaves the
+// operand as it was: what folding it changed is undone (a copy of the operand
+// to go back to would cost the square of the length of a chain of calls).
 void folder::fold_dot(expression_tree& tree, iterator node) {
-    expression_tree const original(node.left());
+    std::size_t const mark = mLog.size();
+    ++mDots;
     fold(tree, node.left(), optm_type::dot_left);
+    --mDots;
     if (!holds(node.right(), token_types::id)) throw compile_error("Wrong grammar for dot expression.");
-    if (!holds(node.left(), token_types::value)) return;
-    bool const folded = attempt([&] {
+    bool const read = !holds(node.left(), token_types::value) || attempt([&] {
         tn_impl::any member = mInstance.parse_dot(value_at(node.left()), node.right().data());
-        if (member.usable() && member.protect_level() >= 1) node.data() = mCompiler.new_value(member);
+        if (member.usable() && member.protect_level() >= 1) set(node, mCompiler.new_value(member));
     });
-    if (!folded && !original.empty()) tree.merge(node.left(), original);
+    if (!read)
+        undo(tree, mark);
+    else if (mDots == 0)
+        forget(mark);
 }
 
 void folder::fold_choice(expression_tree& tree, iterator node, optm_type mode) {
@@ -185,11 +288,8 @@ void folder::fold_choice(expression_tree& tree, iterator node, optm_type mode) {
     tn_impl::any const& condition = value_at(node.left());
     if (condition.type() != typeid(bool)) throw compile_error("Choice condition must be boolean.");
     bool const chosen = condition.const_val<bool>();
-    iterator pair = tree.reserve_right(node);
-    if (chosen)
-        tree.reserve_left(pair);
-    else
-        tree.reserve_right(pair);
+    iterator pair = lift(tree, node, false);
+    lift(tree, pair, chosen);
 }
 
 void folder::fold_call(expression_tree& tree, iterator node, optm_type mode) {
@@ -236,7 +336,7 @@ void folder::fold_call(expression_tree& tree, iterator node, optm_type mode) {
                 values.push_back(lvalue(evaluate(root)));
             }
         }
-        node.data() = mCompiler.new_value(function.call(values));
+        set(node, mCompiler.new_value(function.call(values)));
     });
 }
 
@@ -248,7 +348,9 @@ void folder::fold_array(iterator node, optm_type mode) {
             return static_cast<token_expand*>(element.root().data())->get_tree();
         return element;
     };
-    for (expression_tree& element : elements) refold(target(element), mode);
+    in_own_tree([&] {
+        for (expression_tree& element : elements) refold(target(element), mode);
+    });
     for (expression_tree& element : elements)
         if (!constant_root(target(element))) return;
     attempt([&] {
@@ -259,15 +361,15 @@ void folder::fold_array(iterator node, optm_type mode) {
             if (holds(element.root(), token_types::expand)) {
                 tn_impl::any const expanded = evaluate(target(element).root());
                 for (tn_impl::any const& item : expanded.const_val<array_type>()) values.push_back(copy(item));
-            } else if (!take_folded_array(element.root(), values, slots)) {
+            } else if (!take_folded(element.root(), values, slots)) {
                 values.push_back(copy(evaluate(element.root())));
             }
         }
         std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
-        slots.resize(values.size(), compiler_type::pooled_array::none);
+        slots.resize(values.size(), compiler_type::pooled_value::none);
         bool whole = true;
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (slots[i] != compiler_type::pooled_array::none) continue;
+            if (slots[i] != compiler_type::pooled_value::none) continue;
             std::size_t const before = pool.size();
             mCompiler.add_to_pool(values[i]);
             if (pool.size() == before) whole = false;
@@ -275,42 +377,106 @@ void folder::fold_array(iterator node, optm_type mode) {
         }
         tn_impl::any const array = tn_impl::any::make<array_type>(std::move(values));
         std::size_t const self = pool.size();
-        node.data() = mCompiler.new_value(array);
-        if (whole) mCompiler.pooled_arrays.insert_or_assign(array.get_proxy(), compiler_type::pooled_array{std::move(slots), self});
+        set(node, mCompiler.new_value(array));
+        if (whole) mCompiler.pooled_values.insert_or_assign(array.get_proxy(), compiler_type::pooled_value{std::move(slots), self});
     });
 }
 
-// A nested literal's array, which fold_array made and pooled, is taken over
-// as the element a copy of it would be (a copy at every level costs the
-// square of the depth): its elements leave the pool unprotected, as the
-// elements of a copy are, until the end of the compile makes them constant
-// through the enclosing array. Only when nothing but its token and the pool
-// holds it, and the pool still holds its parts where they were put.
-bool folder::take_folded_array(iterator element, array_type& values, std::vector<std::size_t>& slots) {
-    if (!holds(element, token_types::value)) return false;
-    tn_impl::any const& array = value_at(element);
-    if (array.refcount() != 2 || !array.holds<array_type>()) return false;
-    auto found = mCompiler.pooled_arrays.find(array.get_proxy());
-    if (found == mCompiler.pooled_arrays.end()) return false;
-    compiler_type::pooled_array const& parts = found->second;
-    std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
-    array_type const& items = array.const_val<array_type>();
-    auto in_pool = [&](tn_impl::any const& value, std::size_t slot) {
-        return slot < pool.size() && pool[slot].get_proxy() == value.get_proxy();
+// A value fold_array or a pair made and pooled, when nothing but its token
+// and the pool holds it and the pool still holds its parts where they were
+// put; null otherwise.
+compiler_type::pooled_value const* folder::pooled_parts(iterator node) const {
+    if (!holds(node, token_types::value)) return nullptr;
+    tn_impl::any const& value = value_at(node);
+    if (value.refcount() != 2) return nullptr;
+    auto found = mCompiler.pooled_values.find(value.get_proxy());
+    if (found == mCompiler.pooled_values.end()) return nullptr;
+    compiler_type::pooled_value const& parts = found->second;
+    std::vector<tn_impl::any> const& pool = mCompiler.constant_pool;
+    auto in_pool = [&](tn_impl::any const& part, std::size_t slot) {
+        return slot < pool.size() && pool[slot].get_proxy() == part.get_proxy();
     };
-    bool const intact = in_pool(array, parts.self) && parts.elements.size() == items.size() &&
-                        std::equal(items.begin(), items.end(), parts.elements.begin(), in_pool);
-    if (!intact) return false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        items[i].make_movable();
-        items[i].mark_as_rvalue(false);
-        pool[parts.elements[i]] = tn_impl::any();
+    if (!in_pool(value, parts.self)) return nullptr;
+    if (value.holds<array_type>()) {
+        array_type const& items = value.const_val<array_type>();
+        if (parts.elements.size() != items.size() ||
+            !std::equal(items.begin(), items.end(), parts.elements.begin(), in_pool))
+            return nullptr;
+    } else if (!parts.elements.empty()) {
+        return nullptr;
     }
-    slots.resize(values.size(), compiler_type::pooled_array::none);
-    slots.push_back(parts.self);
-    values.push_back(array);
-    mCompiler.pooled_arrays.erase(found);
+    return &parts;
+}
+
+// The elements of a pooled array leave the pool unprotected, as the elements
+// of a copy of it are (a pair's parts are such copies already), until the end
+// of the compile makes them constant through the enclosing value; the value
+// is no longer known as pooled.
+void folder::unpool_elements(tn_impl::any const& value) {
+    auto found = mCompiler.pooled_values.find(value.get_proxy());
+    std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
+    if (value.holds<array_type>()) {
+        array_type const& items = value.const_val<array_type>();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i].make_movable();
+            items[i].mark_as_rvalue(false);
+            pool[found->second.elements[i]] = tn_impl::any();
+        }
+    }
+    mCompiler.pooled_values.erase(found);
+}
+
+// A nested literal's array or pair, which the folder made and pooled, is
+// taken over as the element a copy of it would be (a copy at every level
+// costs the square of the depth).
+bool folder::take_folded(iterator element, array_type& values, std::vector<std::size_t>& slots) {
+    compiler_type::pooled_value const* parts = pooled_parts(element);
+    if (parts == nullptr) return false;
+    std::size_t const self = parts->self;
+    tn_impl::any const& value = value_at(element);
+    unpool_elements(value);
+    slots.resize(values.size(), compiler_type::pooled_value::none);
+    slots.push_back(self);
+    values.push_back(value);
     return true;
+}
+
+// A pair copies its operands. A folded array operand leaves the pool for good
+// and is marked as a temporary, so the pair's copy takes it as it is instead
+// of copying every level below it; the pair then holds it as it would hold
+// the copy. Not for operands the pair refuses. The operands that were handed
+// over, which go back to the pool if the pair is not made.
+handed_values folder::hand_to_pair(iterator node) {
+    handed_values handed;
+    for (iterator operand : {node.left(), node.right()})
+        if (holds(operand, token_types::value) && value_at(operand).holds<tn_impl::pair_type>()) return handed;
+    for (iterator operand : {node.left(), node.right()}) {
+        compiler_type::pooled_value const* parts = pooled_parts(operand);
+        if (parts == nullptr || !value_at(operand).holds<array_type>()) continue;
+        tn_impl::any const& value = value_at(operand);
+        handed.emplace_back(value, *parts);
+        mCompiler.constant_pool[parts->self] = tn_impl::any();
+        unpool_elements(value);
+        value.make_movable();
+    }
+    return handed;
+}
+
+// Undoes hand_to_pair.
+void folder::return_to_pool(handed_values& handed) {
+    std::vector<tn_impl::any>& pool = mCompiler.constant_pool;
+    for (auto& [value, parts] : handed) {
+        array_type const& items = value.const_val<array_type>();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            tn_impl::any item = items[i];
+            item.protect();
+            pool[parts.elements[i]] = std::move(item);
+        }
+        value.mark_as_rvalue(false);
+        value.protect();
+        pool[parts.self] = value;
+        mCompiler.pooled_values.insert_or_assign(value.get_proxy(), std::move(parts));
+    }
 }
 
 void folder::fold_generic(expression_tree& tree, iterator node, optm_type mode) {
@@ -324,12 +490,17 @@ void folder::fold_generic(expression_tree& tree, iterator node, optm_type mode) 
     if (!left.usable() || !right.usable()) return;
     if (left.data() != nullptr && !holds(left, token_types::value)) return;
     if (right.data() != nullptr && !holds(right, token_types::value)) return;
-    attempt([&] {
+    bool const pair = holds_signal(node, signal_types::pair);
+    handed_values handed = pair ? hand_to_pair(node) : handed_values();
+    bool const folded = attempt([&] {
+        std::size_t const self = mCompiler.constant_pool.size();
         token_value* folded = mCompiler.new_value(evaluate(node));
-        tree.erase_left(node);
-        tree.erase_right(node);
-        node.data() = folded;
+        if (pair && mCompiler.constant_pool.size() != self)
+            mCompiler.pooled_values.insert_or_assign(folded->get_value().get_proxy(), compiler_type::pooled_value{{}, self});
+        erase_children(tree, node);
+        set(node, folded);
     });
+    if (!folded) return_to_pool(handed);
 }
 }  // namespace
 

@@ -29,13 +29,18 @@ instance_type* instance_of(compiler_type const& compiler) {
 // Turns a bare member name x inside a structure body into this.x: a "."
 // node over a "this" node (which keeps x's token as its left child, the mark
 // try_fix_this_deduction looks for) and a node holding x's token.
-void rewrite_member(compiler_type& compiler, expression_tree& tree, iterator node) {
+// Whether a bare name is such a member where it is being compiled.
+bool names_member(compiler_type const& compiler, std::string const& name) {
     instance_type* instance = instance_of(compiler);
-    if (instance == nullptr) return;
+    if (instance == nullptr) return false;
     domain_manager const& storage = instance->storage;
-    std::string const& name = static_cast<token_id const*>(node.data())->get_name();
     auto const& sets = storage.record_sets();
-    if ((!sets.empty() && sets.back().contains(name)) || !storage.exist_record_in_struct(name)) return;
+    if (!sets.empty() && sets.back().contains(name)) return false;
+    return storage.exist_record_in_struct(name);
+}
+
+void rewrite_member(compiler_type& compiler, expression_tree& tree, iterator node) {
+    if (!names_member(compiler, static_cast<token_id const*>(node.data())->get_name())) return;
     token_base* member = node.data();
     node.data() = new token_signal(signal_types::dot);
     tree.emplace_left_left(node, member);
@@ -91,6 +96,17 @@ tn_impl::any lambda_value(compiler_type& compiler, std::vector<std::string> cons
     return make_lambda(compiler.context, parameters, variadic, uses_self, body, line);
 }
 
+// Marks the groups that the nodes of a copied subtree hold as held in more
+// than one place (the trees their tokens hold are not copied with them).
+void share_groups(iterator node) {
+    token_base* token = token_of(node);
+    if (token == nullptr) return;
+    tn_impl::check_native_stack();
+    if (token->get_type() == token_types::expr) static_cast<token_expr*>(token)->mark_shared();
+    share_groups(node.left());
+    share_groups(node.right());
+}
+
 // The operands of a "," become one parallel list, which the node takes.
 void trim_parallel(compiler_type& compiler, expression_tree& tree, iterator node, trim_type mode);
 // Checks a lambda and makes the node hold its value.
@@ -122,9 +138,14 @@ void compiler_type::try_fix_this_deduction(iterator node) {
                         static_cast<token_id const*>(marked)->get_name() + "\".");
 }
 
+bool compiler_type::settled(token_base const* token, std::uint8_t how) const {
+    return token->is_settled(how) && !names_member(*this, "this");
+}
+
 void compiler_type::trim_expr(expression_tree& tree, iterator node, trim_type mode) {
     token_base* token = token_of(node);
     if (token == nullptr) return;
+    if (settled(token, token_base::settled_trim)) return;
     tn_impl::check_native_stack();
     auto trim_children = [&] {
         trim_expr(tree, node.left(), mode);
@@ -136,9 +157,17 @@ void compiler_type::trim_expr(expression_tree& tree, iterator node, trim_type mo
             return;
         case token_types::expr: {
             if (mode == trim_type::comma_operand) return;
-            expression_tree& own = static_cast<token_expr*>(token)->get_tree();
+            auto* group = static_cast<token_expr*>(token);
+            expression_tree& own = group->get_tree();
             trim_expr(own, own.root(), mode);
+            // Moved into its only place: a copy at every level of nesting
+            // (a[a[...]]) costs the square of the depth.
+            if (!group->is_shared()) {
+                tree.graft(node, std::move(own));
+                return;
+            }
             tree.merge(node, own);
+            share_groups(node);
             return;
         }
         case token_types::array:
@@ -241,6 +270,7 @@ void compiler_type::trim_expr(expression_tree& tree, iterator node, trim_type mo
                 if (right_present) throw compile_error("Wrong grammar for vargs expression.");
                 trim_expr(tree, node.left(), mode);
                 node.data() = new token_expand(expression_tree(node.left()));
+                share_groups(node.left());
             } else {
                 if (!holds(node.right(), token_types::id)) throw compile_error("Wrong grammar for vargs expression.");
                 node.data() = new token_vargs(static_cast<token_id const*>(node.right().data())->get_name());
@@ -268,6 +298,7 @@ void trim_parallel(compiler_type& compiler, expression_tree& tree, iterator node
     else
         list = new token_parallel(tree_list{expression_tree(node.left())});
     tree_list& trees = list->get_list();
+    std::size_t const copied = left != nullptr && left->get_type() == token_types::parallel ? trees.size() : 0;
     if (right != nullptr && right->get_type() == token_types::parallel) {
         // Copied first: the right list may be the left one.
         tree_list const appended = static_cast<token_parallel*>(right)->get_list();
@@ -275,6 +306,7 @@ void trim_parallel(compiler_type& compiler, expression_tree& tree, iterator node
     } else if (right != nullptr) {
         trees.emplace_back(node.right());
     }
+    for (std::size_t i = copied; i < trees.size(); ++i) share_groups(trees[i].root());
     for (expression_tree& element : trees) compiler.trim_expr(element, element.root(), mode);
     node.data() = list;
 }

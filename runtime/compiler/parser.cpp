@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "compiler/compiler.hpp"
+#include "compiler/tree_nodes.hpp"
 #include "value/stack_guard.hpp"
 
 namespace tn {
@@ -40,9 +41,7 @@ token_expr* group_expression(compiler_type& compiler, token_sblist const& group)
         joined.insert(joined.end(), run.begin(), run.end());
         first = false;
     }
-    expression_tree tree;
-    compiler.gen_tree(tree, joined);
-    return new token_expr(std::move(tree));
+    return compiler.gen_group(joined);
 }
 
 // Sets parsing_function_params while a function's parameter trees are built
@@ -202,17 +201,21 @@ void compiler_type::kill_brackets(token_line& tokens, std::size_t line) {
             case token_types::mblist: {
                 auto& runs = static_cast<token_mblist*>(token)->get_list();
                 if (runs.size() != 1) throw compile_error("There are no more elements in middle bracket.");
-                tree_list index = trees_of(runs, false);
+                rewrite_runs(runs);
+                token_expr* index = gen_group(runs.front());
                 push_marker(signal_types::access);
-                tokens.push_back(new token_expr(std::move(index.front())));
+                tokens.push_back(index);
                 operand_before = true;
                 break;
             }
 
-            case token_types::lblist:
-                tokens.push_back(new token_array(trees_of(static_cast<token_lblist*>(token)->get_list(), false)));
+            case token_types::lblist: {
+                tree_list elements = trees_of(static_cast<token_lblist*>(token)->get_list(), false);
+                for (expression_tree const& element : elements) settle(element);
+                tokens.push_back(new token_array(std::move(elements)));
                 operand_before = false;
                 break;
+            }
 
             default: tokens.push_back(token); break;
         }
@@ -261,6 +264,20 @@ void compiler_type::gen_tree(expression_tree& tree, token_line& tokens) {
     if (!disable_optimizer && !parsing_function_params) opt_expr(tree, tree.root(), optm_type::whole);
 }
 
+token_expr* compiler_type::gen_group(token_line& tokens) {
+    expression_tree tree;
+    gen_tree(tree, tokens);
+    settle(tree);
+    return new token_expr(std::move(tree));
+}
+
+void compiler_type::settle(expression_tree const& tree) const noexcept {
+    token_base* root = token_of(tree.root());
+    if (root == nullptr) return;
+    bool const folded = !disable_optimizer && !parsing_function_params;
+    root->settle(folded ? token_base::settled_trim | token_base::settled_fold : token_base::settled_trim);
+}
+
 void compiler_type::split_token(token_line& tokens, token_line& operators, token_line& operands) {
     bool after_operand = false;
     for (token_base* token : tokens) {
@@ -288,31 +305,30 @@ void compiler_type::build_tree(expression_tree& tree, token_line& operators, tok
             operand = group_expression(*this, *static_cast<token_sblist const*>(operand));
 
     tree.clear();
-    tree.emplace_left_left(tree.emplace_root_left(tree.root(), operators.front()), operands.front());
+    expression_tree::iterator tail = tree.emplace_root_left(tree.root(), operators.front());
+    tree.emplace_left_left(tail, operands.front());
 
-    auto spine_end = [&tree] {
-        expression_tree::iterator node = tree.root();
-        while (node.right().usable()) node = node.right();
-        return node;
-    };
-    // Each further operator walks down the right spine past the operators
-    // it binds tighter than, and past assignments when it is one itself, so
-    // that a chain of assignments of any length groups to the right. Where it
-    // stops, it takes the node's place and the node becomes its left operand.
-    // A prefix operator leaves an absent operand that counts like any other.
+    // Each further operator takes the place of the highest node of the right
+    // spine that binds at least as tightly as it (the operand at the end, if
+    // none), an assignment of its own level excepted when it is one itself,
+    // so that a chain of assignments of any length groups to the right; the
+    // node becomes its left operand. A prefix operator leaves an absent
+    // operand that counts like any other. Down the spine the operators bind
+    // ever tighter, so the place is found climbing from the spine's end, past
+    // nodes that then leave the spine: a walk from the root at every operator
+    // would cost the square of the length of a chain of assignments.
     for (std::size_t i = 1; i < operators.size(); ++i) {
         token_base* const op = operators[i];
-        tree.emplace_right_left(spine_end(), operands[i]);
+        expression_tree::iterator node = tree.emplace_right_left(tail, operands[i]);
         int const level = get_signal_level(op);
-        expression_tree::iterator node = tree.root();
-        while (node.right().usable()) {
-            int const node_level = get_signal_level(node.data());
-            if (level < node_level || (level == node_level && !is_left_associative(node.data()))) break;
-            node = node.right();
+        for (expression_tree::iterator above = node.parent(); above.usable(); above = above.parent()) {
+            int const above_level = get_signal_level(above.data());
+            if (!(level < above_level || (level == above_level && !is_left_associative(above.data())))) break;
+            node = above;
         }
-        tree.emplace_root_left(node, op);
+        tail = tree.emplace_root_left(node, op);
     }
-    tree.emplace_right_left(spine_end(), operands.back());
+    tree.emplace_right_left(tail, operands.back());
 }
 
 int compiler_type::get_signal_level(token_base* token) {

@@ -55,6 +55,16 @@ public:
 
     void set_line_num(std::size_t line) noexcept { mLineNum = line; }
 
+    // Set on the root token of the tree of a group or of an array element
+    // once it is built: the rewriter (settled_trim) and the folder of whole
+    // trees (settled_fold) have been through the subtree at the root, and
+    // going through it again, as every enclosing level would, changes only
+    // what is never evaluated (see compiler_type::settled).
+    static constexpr std::uint8_t settled_trim = 1;
+    static constexpr std::uint8_t settled_fold = 2;
+    void settle(std::uint8_t how) noexcept { mSettled |= how; }
+    bool is_settled(std::uint8_t how) const noexcept { return (mSettled & how) != 0; }
+
     // Allocation registers the token in gc; deleting it takes it out again.
     static void* operator new(std::size_t size);
     static void operator delete(void* block) noexcept;
@@ -64,6 +74,7 @@ public:
 private:
     std::size_t mLineNum = 1;
     std::uint8_t mKind;
+    std::uint8_t mSettled = 0;
 };
 
 using token_line = std::deque<token_base*>;
@@ -142,6 +153,15 @@ public:
     explicit token_expr(expression_tree tree) : token_tree_holder(token_types::expr, std::move(tree)) {}
     token_expr() : token_expr(expression_tree()) {}
     bool dump(std::ostream& out) const override;
+
+    // Whether a copy of a tree that holds this token was made: the rewriter
+    // moves the tree into the only place that holds the token, and copies it
+    // into each of several.
+    bool is_shared() const noexcept { return mShared; }
+    void mark_shared() noexcept { mShared = true; }
+
+private:
+    bool mShared = false;
 };
 
 class token_value final : public token_base {

@@ -29,6 +29,8 @@ public:
         // The children; empty when the child is absent.
         iterator left() const { return iterator(checked()->left); }
         iterator right() const { return iterator(checked()->right); }
+        // The parent; empty at the root.
+        iterator parent() const { return iterator(checked()->parent); }
 
         bool usable() const noexcept { return mNode != nullptr; }
         tree_node* get() const noexcept { return mNode; }
@@ -133,6 +135,36 @@ public:
         return it;
     }
 
+    // erase_left and erase_right that hand the subtree over instead of
+    // freeing it; attach_left and attach_right put it back where `it` has
+    // no child. A handed-over subtree is freed with destroy.
+    tree_node* detach_left(iterator it) { return detach(it.checked()->left); }
+    tree_node* detach_right(iterator it) { return detach(it.checked()->right); }
+    void attach_left(iterator it, tree_node* subtree) noexcept { attach(it.mNode, it.mNode->left, subtree); }
+    void attach_right(iterator it, tree_node* subtree) noexcept { attach(it.mNode, it.mNode->right, subtree); }
+
+    // reserve_left and reserve_right that hand `it` (without the kept child,
+    // with the other) over instead of freeing it; unlift puts it back in the
+    // place of the kept child, which becomes its child again.
+    tree_node* lift(iterator it, bool keep_left) {
+        tree_node* at = it.checked();
+        tree_node*& slot = keep_left ? at->left : at->right;
+        tree_node* kept = slot;
+        if (kept == nullptr) throw_empty_position();
+        slot = nullptr;
+        kept->parent = at->parent;
+        replace_child(at->parent, at, kept);
+        at->parent = nullptr;
+        return at;
+    }
+    void unlift(tree_node* lifted, iterator kept, bool keep_left) noexcept {
+        tree_node* node = kept.mNode;
+        lifted->parent = node->parent;
+        replace_child(node->parent, node, lifted);
+        (keep_left ? lifted->left : lifted->right) = node;
+        node->parent = lifted;
+    }
+
     // `it` takes the item of the root of `other` and copies of that root's
     // subtrees in place of its own. `other` may contain `it`; it is left
     // unchanged. An empty `other` is refused and nothing changes.
@@ -154,6 +186,26 @@ public:
         at->left = left;
         at->right = right;
         at->data = std::move(item);
+        return it;
+    }
+
+    // merge that takes the nodes of `other` instead of copying them, and
+    // leaves `other` empty. `other` must not contain `it`.
+    iterator graft(iterator it, tree_type&& other) {
+        tree_node* at = it.checked();
+        tree_node* source = other.mRoot;
+        if (source == nullptr) throw_empty_position();
+        other.mRoot = nullptr;
+        destroy(at->left);
+        destroy(at->right);
+        at->left = source->left;
+        at->right = source->right;
+        if (at->left != nullptr) at->left->parent = at;
+        if (at->right != nullptr) at->right->parent = at;
+        at->data = std::move(source->data);
+        source->left = nullptr;
+        source->right = nullptr;
+        destroy(source);
         return it;
     }
 
@@ -188,6 +240,16 @@ public:
 
 private:
     [[noreturn]] static void throw_empty_position() { throw qel::error("E000E"); }
+
+    static tree_node* detach(tree_node*& child) noexcept {
+        tree_node* node = std::exchange(child, nullptr);
+        if (node != nullptr) node->parent = nullptr;
+        return node;
+    }
+    static void attach(tree_node* parent, tree_node*& child, tree_node* subtree) noexcept {
+        child = subtree;
+        if (subtree != nullptr) subtree->parent = parent;
+    }
 
     // Puts `to` where `from` hangs under `parent`, or at the root.
     void replace_child(tree_node* parent, tree_node* from, tree_node* to) noexcept {

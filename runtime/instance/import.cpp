@@ -70,21 +70,21 @@ public:
     explicit constant_pool_aside(compiler_type& compiler)
         : mCompiler(compiler),
           mPool(std::move(compiler.constant_pool)),
-          mArrays(std::move(compiler.pooled_arrays)) {
+          mPooledValues(std::move(compiler.pooled_values)) {
         compiler.constant_pool.clear();
-        compiler.pooled_arrays.clear();
+        compiler.pooled_values.clear();
     }
     constant_pool_aside(constant_pool_aside const&) = delete;
     constant_pool_aside& operator=(constant_pool_aside const&) = delete;
     ~constant_pool_aside() {
         mCompiler.constant_pool = std::move(mPool);
-        mCompiler.pooled_arrays = std::move(mArrays);
+        mCompiler.pooled_values = std::move(mPooledValues);
     }
 
 private:
     compiler_type& mCompiler;
     std::vector<tn_impl::any> mPool;
-    decltype(compiler_type::pooled_arrays) mArrays;
+    decltype(compiler_type::pooled_values) mPooledValues;
 };
 }  // namespace
 

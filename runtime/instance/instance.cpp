@@ -35,7 +35,7 @@ void instance_type::compile(std::istream& source) {
     std::deque<char> const chars{std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
     compiler_type& compiler = *context->compiler;
     while (!compiler.constant_pool.empty()) compiler.constant_pool.pop_back();
-    compiler.pooled_arrays.clear();
+    compiler.pooled_values.clear();
 
     std::deque<token_line> lines;
     compiler.build_ast(chars, lines, charset::utf8);

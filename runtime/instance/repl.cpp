@@ -104,7 +104,7 @@ void repl::run(std::string const& text) {
     try {
         compiler_type& compiler = *context->compiler;
         compiler.constant_pool.clear();
-        compiler.pooled_arrays.clear();
+        compiler.pooled_values.clear();
         std::deque<char> const chars(text.begin(), text.end());
         std::deque<token_line> lines;
         // Statements carry the number of the buffer entry that holds their

@@ -25,9 +25,38 @@ void domain_manager::throw_exist(std::string const& name) {
 }
 
 domain_manager& domain_manager::add_record(std::string const& name) {
-    if (!mRecordSets.back().insert(name).second)
-        throw runtime_error("Redefinition of variable \"" + name + "\".");
+    record_set& innermost = mRecordSets.back();
+    if (!innermost.insert(name).second) throw runtime_error("Redefinition of variable \"" + name + "\".");
+    try {
+        mRecordLevels[name].push_back(mRecordSets.size() - 1);
+    } catch (...) {
+        innermost.erase(name);
+        throw;
+    }
     return *this;
+}
+
+void domain_manager::forget_innermost_records() noexcept {
+    for (std::string const& name : mRecordSets.back()) {
+        auto levels = mRecordLevels.find(name);
+        levels->second.pop_back();
+        if (levels->second.empty()) mRecordLevels.erase(levels);
+    }
+}
+
+void domain_manager::remove_set() {
+    forget_innermost_records();
+    mRecordSets.pop_back();
+}
+
+void domain_manager::clear_set() {
+    forget_innermost_records();
+    mRecordSets.back().clear();
+}
+
+std::size_t domain_manager::innermost_record(std::string const& name) const {
+    auto levels = mRecordLevels.find(name);
+    return levels != mRecordLevels.end() ? levels->second.back() : no_record;
 }
 
 void domain_manager::mark_set_as_struct(bool hasParent) {
@@ -36,10 +65,8 @@ void domain_manager::mark_set_as_struct(bool hasParent) {
 }
 
 bool domain_manager::exist_record_in_struct(std::string const& name) const {
-    for (auto set = mRecordSets.rbegin(); set != mRecordSets.rend(); ++set) {
-        if (set->contains(name)) return set->contains(struct_marker);
-    }
-    return false;
+    std::size_t const level = innermost_record(name);
+    return level != no_record && mRecordSets[level].contains(struct_marker);
 }
 
 void domain_manager::define(std::string const& name, tn_impl::any const& value, bool override) {
@@ -152,13 +179,11 @@ tn_impl::any& domain_manager::get_var_current(var_id const& id) {
 tn_impl::any domain_manager::get_var_optimizable(var_id const& id) {
     std::size_t const count = mMain.size();
     if (count == 0 || count != mRecordSets.size()) return {};
-    for (std::size_t depth = 0; depth < count; ++depth) {
-        if (!mRecordSets[count - 1 - depth].contains(id.get_id())) continue;
-        domain_type& domain = mMain[count - 1 - depth];
-        if (!domain.exist(id)) return {};  // declared, not yet given a value
-        return domain.get_var_no_check(id);
-    }
-    return {};
+    std::size_t const level = innermost_record(id.get_id());
+    if (level == no_record) return {};
+    domain_type& domain = mMain[level];
+    if (!domain.exist(id)) return {};  // declared, not yet given a value
+    return domain.get_var_no_check(id);
 }
 
 std::shared_ptr<name_space> domain_manager::get_namespace() const {
@@ -172,6 +197,7 @@ std::shared_ptr<name_space> domain_manager::get_namespace() const {
 }
 
 void domain_manager::clear_all_data() {
+    mRecordLevels.clear();
     while (!mRecordSets.empty()) {
         mRecordSets.back().clear();
         mRecordSets.pop_back();

@@ -40,9 +40,9 @@ public:
 
     // Declaration records, used while compiling.
     void add_set() { mRecordSets.emplace_back(); }
-    void remove_set() { mRecordSets.pop_back(); }
+    void remove_set();
     domain_manager& add_record(std::string const& name);
-    void clear_set() { mRecordSets.back().clear(); }
+    void clear_set();
     void mark_set_as_struct(bool hasParent);
     bool exist_record_in_struct(std::string const& name) const;
 
@@ -167,8 +167,18 @@ private:
     [[noreturn]] static void throw_undefined(std::string const& name);
     [[noreturn]] static void throw_exist(std::string const& name);
 
+    // The index of the innermost record set that records the name; none
+    // when no set does.
+    static constexpr std::size_t no_record = static_cast<std::size_t>(-1);
+    std::size_t innermost_record(std::string const& name) const;
+    // Takes the names of the innermost record set out of mRecordLevels.
+    void forget_innermost_records() noexcept;
+
     domain_stack* const* mActiveSlot;
     std::vector<record_set> mRecordSets;
+    // For every recorded name, the indices of the record sets that record
+    // it, innermost last: a lookup does not walk every enclosing set.
+    phmap::flat_hash_map<std::string, std::vector<std::size_t>> mRecordLevels;
     domain_stack mMain;
     record_set mBuildinNames;
 };

@@ -355,6 +355,26 @@ TEST_F(Optimizer, ArraysOfConstantsFoldWithExpansionsSpliced) {
     EXPECT_EQ(folded.protect_level(), 1);
     for (any const& element : folded.const_val<tn_impl::array_type>()) EXPECT_EQ(element.protect_level(), 1);
     EXPECT_EQ(tree_of("{0, duo...}"), "v:{0, 1, 2}");
+    // Nested literals and pairs hold their parts as copies would be held:
+    // the elements of the outermost array pooled, everything below them not.
+    EXPECT_EQ(tree_of("{\"a\" : {{1}, \"b\" : {2}}}"), "v:{a : {{1}, b : {2}}}");
+    any const& nested = static_cast<tn::token_value const*>(trees.back().root().data())->get_value();
+    any const& pair = nested.const_val<tn_impl::array_type>().front();
+    EXPECT_EQ(pair.protect_level(), 1);
+    any const& inner = pair.const_val<tn_impl::pair_type>().second;
+    EXPECT_EQ(inner.protect_level(), 0);
+    EXPECT_FALSE(inner.is_rvalue());
+    for (any const& element : inner.const_val<tn_impl::array_type>()) EXPECT_EQ(element.protect_level(), 0);
+    auto const& deepest = inner.const_val<tn_impl::array_type>().back().const_val<tn_impl::pair_type>().second;
+    EXPECT_EQ(deepest.protect_level(), 0);
+    auto pooled = [&](any const& part) {
+        for (any const& entry : compiler().constant_pool)
+            if (entry.get_proxy() == part.get_proxy()) return true;
+        return false;
+    };
+    EXPECT_TRUE(pooled(pair));
+    EXPECT_FALSE(pooled(inner));
+    EXPECT_FALSE(pooled(deepest));
     EXPECT_EQ(tree_of("{1, x}"), "array{v:1, x}");
 }
 
@@ -366,8 +386,28 @@ TEST_F(Optimizer, MemberAccessFoldsOnlyToProtectedMembers) {
     EXPECT_EQ(tree_of("ns.fixed"), "v:3");
     EXPECT_EQ(tree_of("ns.loose").substr(0, 2), ".(");
     EXPECT_EQ(tree_of("ns.loose").substr(2, 2), "v:");
-    // A failing access leaves the access and its left operand as they were.
-    EXPECT_EQ(tree_of("ns.missing"), ".(ns, missing)");
+    // A failing access leaves the access and its left operand as they were,
+    // however folding the operand had changed it (a parenthesised operand
+    // has folded on its own before).
+    declare("k", any::make_protect<tn::numeric>(5));
+    declare("duo", any::make_protect<tn_impl::array_type>(
+                        tn_impl::array_type{any::make_protect<tn::numeric>(1), any::make_protect<tn::numeric>(2)}));
+    struct Case {
+        std::string_view source;
+        std::string_view tree;
+    };
+    Case const cases[] = {
+        {"ns.missing", ".(ns, missing)"},
+        {"ns.fixed.missing", ".(.(ns, fixed), missing)"},
+        {"duo[0].missing", ".([access](duo, v:0), missing)"},
+        {"duo[0].missing.other", ".(.([access](duo, v:0), missing), other)"},
+        {"ns.fixed.loose", ".(.(ns, fixed), loose)"},
+        {"(k + 1).missing", ".(v:6, missing)"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(tree_of(c.source), c.tree);
+    }
 
     // While the namespace is being defined, its bare name is not folded but
     // its members are.

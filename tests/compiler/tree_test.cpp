@@ -140,6 +140,71 @@ TEST(Tree, MergeCopiesTheOtherRootIntoANode) {
     EXPECT_EQ(shape(self), "a(a(b(d,-),c),c)");
 }
 
+TEST(Tree, GraftTakesTheOtherRootsNodes) {
+    expression_tree other = sample();
+    node const* moved = other.root().left().get();
+    expression_tree tree;
+    auto root = tree.emplace_root_left(tree.root(), id("r"));
+    tree.emplace_left_left(tree.emplace_left_left(root, id("old")), id("gone"));
+    tree.graft(root.left(), std::move(other));
+    EXPECT_EQ(shape(tree), "r(a(b(d,-),c),-)");
+    EXPECT_EQ(tree.root().left().left().get(), moved);
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(root.left().parent(), root);
+    EXPECT_FALSE(root.parent().usable());
+}
+
+// Erasing and reserving that hand the nodes over, undone newest first,
+// leave the tree as it was; what is not undone is freed by destroy.
+TEST(Tree, HandedOverNodesGoBackWhereTheyWere) {
+    struct Case {
+        std::string name;
+        std::function<std::function<void(expression_tree&)>(expression_tree&)> change;
+        std::string changed;
+    };
+    using undo = std::function<void(expression_tree&)>;
+    std::vector<Case> const cases = {
+        {"detach left", [](expression_tree& t) -> undo {
+             node* held = t.detach_left(t.root());
+             return [held](expression_tree& u) { u.attach_left(u.root(), held); };
+         }, "a(-,c)"},
+        {"detach right", [](expression_tree& t) -> undo {
+             node* held = t.detach_right(t.root());
+             return [held](expression_tree& u) { u.attach_right(u.root(), held); };
+         }, "a(b(d,-),-)"},
+        {"lift the root keeping its left", [](expression_tree& t) -> undo {
+             node* held = t.lift(t.root(), true);
+             return [held](expression_tree& u) { u.unlift(held, u.root(), true); };
+         }, "b(d,-)"},
+        {"lift an inner node keeping its left", [](expression_tree& t) -> undo {
+             iterator kept = t.root().left().left();
+             node* held = t.lift(t.root().left(), true);
+             return [held, kept](expression_tree& u) { u.unlift(held, kept, true); };
+         }, "a(d,c)"},
+        {"lift the root keeping its left, then the new root", [](expression_tree& t) -> undo {
+             iterator b = t.root().left();
+             iterator d = b.left();
+             node* first = t.lift(t.root(), true);
+             node* second = t.lift(b, true);
+             return [first, second, b, d](expression_tree& u) {
+                 u.unlift(second, d, true);
+                 u.unlift(first, b, true);
+             };
+         }, "d"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        expression_tree tree = sample();
+        undo back = c.change(tree);
+        EXPECT_EQ(shape(tree), c.changed);
+        back(tree);
+        EXPECT_EQ(shape(tree), "a(b(d,-),c)");
+    }
+    expression_tree tree = sample();
+    expression_tree::destroy(tree.lift(tree.root(), false));
+    EXPECT_EQ(shape(tree), "c");
+}
+
 TEST(Tree, EmptyPositionsAreRefusedAndChangeNothing) {
     expression_tree tree = sample();
     iterator empty;

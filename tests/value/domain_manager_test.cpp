@@ -274,6 +274,21 @@ TEST(DomainManager, RecordsInStructureBodies) {
     s.manager.remove_set();
     EXPECT_EQ(error_text([&] { s.manager.mark_set_as_struct(false); }),
               "Runtime Error: Redefinition of variable \"__PRAGMA_TN_STRUCT_DEFINITION__\".");
+
+    // A name leaves with the set that records it; an outer record shows again.
+    s.manager.add_set();
+    s.manager.add_record("member");
+    EXPECT_FALSE(s.manager.exist_record_in_struct("member"));
+    s.manager.clear_set();
+    EXPECT_TRUE(s.manager.exist_record_in_struct("member"));
+    s.manager.remove_set();
+    s.manager.remove_set();
+    for (std::string const name : {"member", "both", "parent"}) EXPECT_FALSE(s.manager.exist_record_in_struct(name)) << name;
+    s.manager.add_set();
+    s.manager.mark_set_as_struct(false);
+    s.manager.add_record("both");
+    EXPECT_TRUE(s.manager.exist_record_in_struct("both"));
+    EXPECT_FALSE(s.manager.exist_record_in_struct("parent"));
 }
 
 TEST(DomainManager, CompileTimeLookup) {
@@ -299,6 +314,13 @@ TEST(DomainManager, CompileTimeLookup) {
     EXPECT_FALSE(s.manager.get_var_optimizable(x).usable());
     s.manager.add_set();
     EXPECT_EQ(text(s.manager.get_var_optimizable(x)), "inner");
+
+    // The inner declaration gone, the outer value shows again.
+    s.manager.remove_set();
+    s.manager.remove_domain();
+    s.manager.remove_set();
+    s.manager.remove_domain();
+    EXPECT_EQ(s.manager.get_var_optimizable(x).get_proxy(), value.get_proxy());
 }
 
 TEST(DomainManager, BuiltInNamesAndTypes) {
