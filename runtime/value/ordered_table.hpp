@@ -147,7 +147,8 @@ public:
         auto found = mIndex.find(probe_of(key));
         if (found == mIndex.end()) return 0;
         size_type const place = found->place;
-        Entry const removed = std::move(mSlots[place].entry);
+        // Goes as this returns, once the table is whole (see clear).
+        [[maybe_unused]] Entry const removed = std::move(mSlots[place].entry);
         mIndex.erase(found);
         make_hole(place);
         return 1;
@@ -161,7 +162,7 @@ public:
         Key const next_key = following != end() ? KeyOf()(*following) : Key();
         bool const has_next = following != end();
         mIndex.erase(probe_of(KeyOf()(position.mAt->entry)));
-        Entry const removed = std::move(mSlots[place].entry);
+        [[maybe_unused]] Entry const removed = std::move(mSlots[place].entry);
         if (make_hole(place)) return has_next ? find(next_key) : end();
         return has_next ? at(place + 1) : end();
     }

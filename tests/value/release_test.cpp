@@ -99,6 +99,7 @@ std::vector<std::string> steps;
 bool quiet_drop = false;
 
 struct dropping_link {
+    dropping_link(int i, any n) : id(i), next(std::move(n)) {}
     int id;
     any next;
     ~dropping_link() {
