@@ -54,6 +54,7 @@ unix_fiber::~unix_fiber() {
     // A suspended fiber is abandoned: its scopes go, nothing on its machine
     // stack is unwound.
     while (!domains.empty()) domains.pop();
+    tn_impl::finalizer_release::release_abandoned(finalizers);
     sanitizer_destroy(*this);
 }
 
@@ -99,9 +100,11 @@ void resume(std::shared_ptr<fiber_type> const& handle) {
     domain_slot(f) = &f.domains;
     exchange_call_stacks(process, f);
     char const* const resumer_floor = tn_impl::set_native_stack_floor(f.stack_floor);
+    tn_impl::exchange_finalizer_nest(f.finalizers);
 
     switch_into(f);
 
+    tn_impl::exchange_finalizer_nest(f.finalizers);
     tn_impl::set_native_stack_floor(resumer_floor);
     exchange_call_stacks(process, f);
     if (process.fiber_stack.empty()) throw internal_error("Fiber stack corrupted.");

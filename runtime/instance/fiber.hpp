@@ -21,6 +21,7 @@
 #include "value/any.hpp"
 #include "value/api.hpp"
 #include "value/domain.hpp"
+#include "value/release.hpp"
 #include "value/scope_stack.hpp"
 #include "value/stack.hpp"
 
@@ -104,6 +105,9 @@ public:
     std::vector<std::string const*> function_names;
     // The lowest address the fiber's code may use before "Stack overflow.".
     char const* stack_floor;
+    // The finalizers the fiber is inside while it is suspended; exchanged
+    // with the thread's while it runs.
+    tn_impl::finalizer_nest finalizers;
     // Bookkeeping of the sanitizers' fiber support (unused otherwise).
     void* sanitizer_fake_stack = nullptr;
     void const* resumer_stack_bottom = nullptr;

@@ -72,7 +72,7 @@ structure::~structure() {
     any const* finalize = find_member("finalize");
     if (finalize == nullptr) return;
     // What finalize drops goes as it drops it; the members go after it.
-    tn_impl::immediate_release const own_values;
+    tn_impl::finalizer_release const own_values;
     try {
         invoke(any(*finalize), view());
     } catch (std::exception const& error) {

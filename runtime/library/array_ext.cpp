@@ -1,6 +1,7 @@
 // Members of arrays and of array iterators.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "binding/receiver.hpp"
 #include "library/container_sort.hpp"
@@ -35,7 +36,13 @@ array_iterator begin(self array) { return array_iterator(array.value, 0); }
 array_iterator end(self array) { return array_iterator(array.value, array.object.size()); }
 bool empty(array_type const& array) { return array.empty(); }
 tn::numeric size(array_type const& array) { return tn::numeric(static_cast<long long>(array.size())); }
-void clear(array_type& array) { array.clear(); }
+
+// The elements leave the array before they go: what their finalizers do to
+// the array (refill it, drop it) meets an empty array, not one half cleared.
+void clear(array_type& array) {
+    array_type removed;
+    removed.swap(array);
+}
 
 array_iterator insert(self array, array_iterator& position, any const& value) {
     std::size_t const index = position.position_in(array.object);
@@ -47,6 +54,8 @@ array_iterator insert(self array, array_iterator& position, any const& value) {
 array_iterator erase(self array, array_iterator& position) {
     std::size_t const index = position.position_in(array.object);
     if (index >= array.object.size()) throw_invalid_iterator();
+    // The element goes once the array is whole again.
+    any const removed = std::move(array.object[index]);
     array.object.erase(array.object.begin() + static_cast<std::ptrdiff_t>(index));
     return array_iterator(array.value, index);
 }

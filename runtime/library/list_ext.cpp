@@ -1,4 +1,5 @@
 // Members of lists and of list iterators.
+#include <list>
 #include <utility>
 
 #include "binding/receiver.hpp"
@@ -28,8 +29,11 @@ list_iterator begin(self list) { return list_iterator(list.value, list.object.cb
 list_iterator end(self list) { return list_iterator(list.value, list.object.cend()); }
 bool empty(list_type const& list) { return list.empty(); }
 tn::numeric size(list_type const& list) { return tn::numeric(static_cast<long long>(list.size())); }
+// The elements leave the list before they go: what their finalizers do to
+// the list (refill it, drop it) meets an empty list, not one half cleared.
 void clear(list_type& list) {
-    list.clear();
+    std::list<any> removed;
+    removed.swap(list);
     list.changed();
 }
 
@@ -44,6 +48,8 @@ list_iterator insert(self list, list_iterator& position, any const& value) {
 list_iterator erase(self list, list_iterator& position) {
     list_iterator::position_type const where = position.position_in(list.object);
     if (where == list.object.cend()) throw_invalid_iterator();
+    // The element goes once the list is whole again.
+    any const removed = *where;
     list_iterator::position_type const following = list.object.erase(where);
     list.object.changed();
     return list_iterator(list.value, following);

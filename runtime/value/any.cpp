@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <utility>
 
 namespace tn {
 std::atomic<std::int64_t> global_thread_counter{0};
@@ -71,12 +72,26 @@ struct release_queue {
     any::proxy* last = nullptr;
 };
 constinit thread_local release_queue releases;
+constinit thread_local finalizer_nest finalizers;
+
+// How deep finalizers nest before what they drop waits: deep enough for a
+// finalizer to see what it drops go in any ordinary program, shallow enough
+// for a fiber's stack.
+constexpr int max_nested_finalizers = 16;
 
 any::proxy* next_waiting(any::proxy const* p) noexcept {
     return reinterpret_cast<any::proxy*>(static_cast<std::uintptr_t>(p->refcount));
 }
 void set_next_waiting(any::proxy* p, any::proxy* next) noexcept {
     p->refcount = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(next));
+}
+void append_waiting(any::proxy*& first, any::proxy*& last, any::proxy* p) noexcept {
+    set_next_waiting(p, nullptr);
+    if (last != nullptr)
+        set_next_waiting(last, p);
+    else
+        first = p;
+    last = p;
 }
 }  // namespace
 
@@ -90,12 +105,13 @@ void any::destroy(proxy* p) noexcept {
     }
     release_queue& queue = releases;
     if (queue.draining) {
-        set_next_waiting(p, nullptr);
-        if (queue.last != nullptr)
-            set_next_waiting(queue.last, p);
-        else
-            queue.first = p;
-        queue.last = p;
+        append_waiting(queue.first, queue.last, p);
+        return;
+    }
+    // A finalizer nested too deep to start another one.
+    finalizer_nest& nest = finalizers;
+    if (nest.depth >= max_nested_finalizers) {
+        append_waiting(nest.first, nest.last, p);
         return;
     }
     queue.draining = true;
@@ -115,12 +131,21 @@ void any::destroy(proxy* p) noexcept {
     queue.draining = false;
 }
 
+void any::release_waiting(proxy* first) noexcept {
+    while (first != nullptr) {
+        proxy* const p = first;
+        first = next_waiting(p);
+        destroy(p);
+    }
+}
+
 immediate_release::immediate_release() noexcept {
     release_queue& queue = releases;
     mDraining = queue.draining;
     mFirst = queue.first;
     mLast = queue.last;
     queue = release_queue{};
+    mFinalizers = std::exchange(finalizers.depth, 0);
 }
 
 immediate_release::~immediate_release() {
@@ -128,6 +153,39 @@ immediate_release::~immediate_release() {
     queue.draining = mDraining;
     queue.first = mFirst;
     queue.last = mLast;
+    finalizers.depth = mFinalizers;
+}
+
+finalizer_release::finalizer_release() noexcept {
+    release_queue& queue = releases;
+    mDraining = queue.draining;
+    mFirst = queue.first;
+    mLast = queue.last;
+    queue = release_queue{};
+    ++finalizers.depth;
+}
+
+finalizer_release::~finalizer_release() {
+    release_queue& queue = releases;
+    queue.draining = mDraining;
+    queue.first = mFirst;
+    queue.last = mLast;
+    finalizer_nest& nest = finalizers;
+    if (--nest.depth > 0 || nest.first == nullptr) return;
+    // Being freed, the outermost instance releases what waits: onto the list
+    // when it is freed from it, else each value drains the list in turn.
+    any::proxy* const waiting = std::exchange(nest.first, nullptr);
+    nest.last = nullptr;
+    any::release_waiting(waiting);
+}
+
+void exchange_finalizer_nest(finalizer_nest& other) noexcept { std::swap(finalizers, other); }
+
+void finalizer_release::release_abandoned(finalizer_nest& nest) noexcept {
+    any::proxy* const waiting = std::exchange(nest.first, nullptr);
+    nest.last = nullptr;
+    nest.depth = 0;
+    any::release_waiting(waiting);
 }
 
 std::type_info const& any::type() const { return mDat != nullptr ? mDat->data->type() : typeid(void); }

@@ -46,6 +46,8 @@ struct kind_traits;
 // unchanged.
 std::string cxx_demangle(char const* name);
 
+class finalizer_release;
+
 class any {
 public:
     class baseHolder;
@@ -180,6 +182,9 @@ private:
         if (--p->refcount == 0) destroy(p);
     }
     static void destroy(proxy* p) noexcept;
+    // Destroys each value of a waiting list (see value/release.hpp).
+    static void release_waiting(proxy* first) noexcept;
+    friend class finalizer_release;
 
     // Numbers and booleans are made in cells: one block that holds the proxy
     // and, right after it, the holder the value was made with, so that making

@@ -118,9 +118,12 @@ public:
     const_iterator cbegin() const noexcept { return begin(); }
     const_iterator cend() const noexcept { return end(); }
 
+    // Entries leave the table before they go: what going runs (a structure's
+    // finalizer) may use the table, and finds it whole.
     void clear() noexcept {
+        std::vector<slot> removed;
+        removed.swap(mSlots);
         mIndex.clear();
-        mSlots.clear();
         mHoles = 0;
     }
     void reserve(size_type count) {
@@ -144,6 +147,8 @@ public:
         auto found = mIndex.find(probe_of(key));
         if (found == mIndex.end()) return 0;
         size_type const place = found->place;
+        // Goes as this returns, once the table is whole (see clear).
+        [[maybe_unused]] Entry const removed = std::move(mSlots[place].entry);
         mIndex.erase(found);
         make_hole(place);
         return 1;
@@ -157,6 +162,7 @@ public:
         Key const next_key = following != end() ? KeyOf()(*following) : Key();
         bool const has_next = following != end();
         mIndex.erase(probe_of(KeyOf()(position.mAt->entry)));
+        [[maybe_unused]] Entry const removed = std::move(mSlots[place].entry);
         if (make_hole(place)) return has_next ? find(next_key) : end();
         return has_next ? at(place + 1) : end();
     }

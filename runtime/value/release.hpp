@@ -6,7 +6,9 @@
 //
 // Script code that runs while a value is freed (a structure's "finalize")
 // must see its own values go as it drops them: an immediate_release keeps
-// them off the list while it lives.
+// them off the list while it lives, and off the list of nested finalizers
+// below, so nothing it drops is left for later (a finalizer_release, below,
+// is the finalizers' own).
 #include "value/any.hpp"
 
 namespace tn_impl {
@@ -21,5 +23,40 @@ private:
     bool mDraining;
     any::proxy* mFirst;
     any::proxy* mLast;
+    int mFinalizers;
 };
+
+// The finalizers running on one flow of control (a thread, or a fiber on its
+// own stack), and the values that wait until the outermost of them returns.
+struct finalizer_nest {
+    int depth = 0;
+    any::proxy* first = nullptr;
+    any::proxy* last = nullptr;
+};
+
+// Where a finalizer runs: what it drops goes at once, as under an
+// immediate_release, while finalizers nest less than a few deep. Deeper,
+// a finalizer whose drop would start yet another one on the native stack
+// (each link of a chain dropping the next) leaves the value waiting; once the
+// outermost finalizer has returned, the waiting values go as if its instance
+// had released them, so a chain of any length finalizes in a bounded stack.
+class finalizer_release {
+public:
+    finalizer_release() noexcept;
+    ~finalizer_release();
+    finalizer_release(finalizer_release const&) = delete;
+    finalizer_release& operator=(finalizer_release const&) = delete;
+
+    // Frees the values still waiting in the nest of a flow that is abandoned.
+    static void release_abandoned(finalizer_nest& nest) noexcept;
+
+private:
+    bool mDraining;
+    any::proxy* mFirst;
+    any::proxy* mLast;
+};
+
+// Gives the running flow the nest `other` holds and keeps its own there: a
+// fiber's finalizers nest apart from its resumer's.
+void exchange_finalizer_nest(finalizer_nest& other) noexcept;
 }  // namespace tn_impl

@@ -93,4 +93,76 @@ TEST(Release, OrderIsDepthFirstInReleaseOrder) {
     };
     EXPECT_EQ(freed, expected);
 }
+// A link whose going, like a structure's finalize, drops the next link and
+// then records that it ended.
+std::vector<std::string> steps;
+bool quiet_drop = false;
+
+struct dropping_link {
+    dropping_link(int i, any n) : id(i), next(std::move(n)) {}
+    int id;
+    any next;
+    ~dropping_link() {
+        tn_impl::finalizer_release const own_values;
+        steps.push_back("begin " + std::to_string(id));
+        if (quiet_drop) {
+            tn_impl::immediate_release const now;
+            next = any();
+        } else {
+            next = any();
+        }
+        steps.push_back("end " + std::to_string(id));
+    }
+};
+
+any dropping_chain(int length) {
+    any head;
+    for (int id = length - 1; id >= 0; --id) head = any::make<dropping_link>(id, std::move(head));
+    return head;
+}
+
+std::vector<std::string> nested_steps(int first, int last) {
+    std::vector<std::string> expected;
+    for (int id = first; id <= last; ++id) expected.push_back("begin " + std::to_string(id));
+    for (int id = last; id >= first; --id) expected.push_back("end " + std::to_string(id));
+    return expected;
+}
+
+TEST(Release, FinalizersDroppingTheNextLinkNestSixteenDeepThenWait) {
+    quiet_drop = false;
+    any head = dropping_chain(20);
+    steps.clear();
+    head = any();
+    // Sixteen see the next link go before they end; the rest follow the
+    // outermost, nested again.
+    std::vector<std::string> expected = nested_steps(0, 15);
+    std::vector<std::string> const rest = nested_steps(16, 19);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(steps, expected);
+}
+
+TEST(Release, AnImmediateReleaseInADeepNestLeavesNothingWaiting) {
+    quiet_drop = true;
+    any head = dropping_chain(20);
+    steps.clear();
+    head = any();
+    EXPECT_EQ(steps, nested_steps(0, 19));
+    quiet_drop = false;
+}
+
+void drop_finalizing_chain() {
+    any head = dropping_chain(depth);
+    steps.clear();
+    steps.reserve(2 * depth);
+    head = any();
+    ASSERT_EQ(steps.size(), 2u * depth);
+    EXPECT_EQ(steps.back(), "end " + std::to_string(depth - 16));
+    steps = {};
+}
+
+TEST(Release, FinalizerChainsOfAnyLengthOnEveryThread) {
+    drop_finalizing_chain();
+    std::thread worker(drop_finalizing_chain);
+    worker.join();
+}
 }  // namespace
