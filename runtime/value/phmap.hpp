@@ -7,17 +7,17 @@
 // Abseil's own growth records the new capacity before it allocates, and its
 // insertion claims a slot before it constructs the element there: an
 // allocation that fails in either leaves a table whose destructor frees past
-// its arrays. Here every insertion that could grow the table first builds
-// the grown table beside it (the only allocation), moves the elements over
-// and swaps; a reserve and a copy allocate their array in a constructor, which
-// leaves nothing behind when it throws; and an element whose construction
-// throws gives its slot back. A failed insertion leaves the table as it was,
-// usable. Abseil itself never grows these tables; it only rehashes in place,
+// its arrays. Here an insertion that would grow the table first allocates
+// the grown table beside it, in a constructor (which leaves nothing behind
+// when it throws), then moves the elements over and swaps; reserving and
+// copying allocate the same way, and an element whose construction throws
+// gives its slot back. A failed insertion leaves the table as it was, usable.
+// Abseil itself never grows these tables: at most it rehashes one in place,
 // which allocates nothing.
 //
-// This reads the table's room for growth and releases a claimed slot through
-// internals of Abseil's 2022-06-23 tables, reached through the friend Abseil
-// gives its debugging hooks.
+// The room left before growth, the move of the elements and the release of a
+// claimed slot use internals of this Abseil release, reached through the
+// friend it gives its debugging hooks.
 
 #include <absl/base/config.h>
 #include <absl/container/flat_hash_map.h>
@@ -53,6 +53,27 @@ struct HashtableDebugAccess<phmap::internal::table_access<Raw>, void> {
     static std::size_t growth_left(Raw& table) noexcept { return table.growth_left(); }
     // Gives back a slot claimed for an element that was never constructed.
     static void release_slot(Raw& table, typename Raw::const_iterator slot) noexcept { table.erase_meta_only(slot); }
+    // Moves every element of `from` into `to`, an empty table with room for
+    // them all, as the table's own growth does; `from` is left empty with its
+    // array. Rehashing an element already in a table does not throw.
+    static void move_elements(Raw& from, Raw& to) noexcept {
+        using traits = typename Raw::PolicyTraits;
+        using slot_type = typename Raw::slot_type;
+        if (from.capacity_ == 0) return;  // no array: the shared empty group stays as it is
+        for (std::size_t i = 0; i != from.capacity_; ++i) {
+            if (!IsFull(from.ctrl_[i])) continue;
+            std::size_t const hash =
+                traits::apply(typename Raw::HashElement{from.hash_ref()}, traits::element(from.slots_ + i));
+            std::size_t const target = find_first_non_full(to.ctrl_, hash, to.capacity_).offset;
+            SetCtrl(target, H2(hash), to.capacity_, to.ctrl_, to.slots_, sizeof(slot_type));
+            traits::transfer(&to.alloc_ref(), to.slots_ + target, from.slots_ + i);
+        }
+        to.size_ = from.size_;
+        to.growth_left() -= from.size_;
+        from.size_ = 0;
+        ResetCtrl(from.capacity_, from.ctrl_, from.slots_, sizeof(slot_type));
+        from.reset_growth_left();
+    }
 };
 }  // namespace hashtable_debug_internal
 }  // namespace container_internal
@@ -129,21 +150,32 @@ protected:
         if (ABSL_PREDICT_FALSE(access::growth_left(*this) == 0)) make_room(key);
         auto const found = this->find_or_prepare_insert(key);
         if (found.second)
-            fill(found.first, [&](auto const& construct) { construct(std::forward<Args>(args)...); });
+            fill(found.first, [&](constructor const& construct) { construct(std::forward<Args>(args)...); });
         return {this->iterator_at(found.first), found.second};
     }
 
 private:
+    // The capacity Abseil gives a table reserved for count elements.
     static size_type capacity_for(size_type count) {
+        if (count == 0) return 0;
         return absl::container_internal::NormalizeCapacity(
             absl::container_internal::GrowthToLowerboundCapacity(count));
     }
 
+    // Constructs the element in a claimed slot.
+    struct constructor {
+        growing_table* table;
+        std::size_t slot;
+        template <class... Args>
+        void operator()(Args&&... args) const {
+            table->emplace_at(slot, std::forward<Args>(args)...);
+        }
+    };
+
     template <class Make>
     void fill(std::size_t slot, Make&& make) {
         try {
-            std::forward<Make>(make)(
-                [this, slot](auto&&... args) { this->emplace_at(slot, std::forward<decltype(args)>(args)...); });
+            std::forward<Make>(make)(constructor{this, slot});
         } catch (...) {
             access::release_slot(*this, this->iterator_at(slot));
             throw;
@@ -167,7 +199,7 @@ private:
     // changes; moving the elements over allocates nothing.
     void rebuild(size_type capacity) {
         raw grown(capacity, this->hash_function(), this->key_eq(), this->get_allocator());
-        grown.merge(static_cast<raw&>(*this));
+        access::move_elements(*this, grown);
         raw::swap(grown);
     }
 };
