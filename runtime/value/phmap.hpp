@@ -207,6 +207,8 @@ private:
 template <class K, class V, class HashFn, class Eq, class Alloc>
 class map_base : public absl::flat_hash_map<K, V, HashFn, Eq, Alloc> {
     using base = absl::flat_hash_map<K, V, HashFn, Eq, Alloc>;
+    static_assert(std::is_nothrow_move_constructible_v<K> && std::is_nothrow_move_constructible_v<V>,
+                  "growth moves the entries and must not fail half-way");
 
 public:
     using base::base;
@@ -219,6 +221,7 @@ protected:
 template <class T, class HashFn, class Eq, class Alloc>
 class set_base : public absl::flat_hash_set<T, HashFn, Eq, Alloc> {
     using base = absl::flat_hash_set<T, HashFn, Eq, Alloc>;
+    static_assert(std::is_nothrow_move_constructible_v<T>, "growth moves the elements and must not fail half-way");
 
 public:
     using base::base;
