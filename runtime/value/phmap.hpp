@@ -54,12 +54,13 @@ struct HashtableDebugAccess<phmap::internal::table_access<Raw>, void> {
     // Gives back a slot claimed for an element that was never constructed.
     static void release_slot(Raw& table, typename Raw::const_iterator slot) noexcept { table.erase_meta_only(slot); }
     // Moves every element of `from` into `to`, an empty table with room for
-    // them all, as the table's own growth does; `from` is left empty with its
-    // array. Rehashing an element already in a table does not throw.
+    // them all, and frees the array of `from`, left empty: the second half of
+    // the table's own growth. Rehashing an element already in a table does
+    // not throw.
     static void move_elements(Raw& from, Raw& to) noexcept {
         using traits = typename Raw::PolicyTraits;
         using slot_type = typename Raw::slot_type;
-        if (from.capacity_ == 0) return;  // no array: the shared empty group stays as it is
+        if (from.capacity_ == 0) return;
         for (std::size_t i = 0; i != from.capacity_; ++i) {
             if (!IsFull(from.ctrl_[i])) continue;
             std::size_t const hash =
@@ -70,9 +71,14 @@ struct HashtableDebugAccess<phmap::internal::table_access<Raw>, void> {
         }
         to.size_ = from.size_;
         to.growth_left() -= from.size_;
+        SanitizerUnpoisonMemoryRegion(from.slots_, sizeof(slot_type) * from.capacity_);
+        Deallocate<alignof(slot_type)>(&from.alloc_ref(), from.ctrl_,
+                                       AllocSize(from.capacity_, sizeof(slot_type), alignof(slot_type)));
+        from.ctrl_ = EmptyGroup();
+        from.slots_ = nullptr;
         from.size_ = 0;
-        ResetCtrl(from.capacity_, from.ctrl_, from.slots_, sizeof(slot_type));
-        from.reset_growth_left();
+        from.capacity_ = 0;
+        from.growth_left() = 0;
     }
 };
 }  // namespace hashtable_debug_internal
