@@ -27,7 +27,8 @@ public:
     // A pattern (keyword tokens, expression tokens, an end-of-line token
     // last) and its method, in registration order.
     using grammar_type = std::pair<token_line, method_base*>;
-    using statement_queue = std::deque<statement_base*>;
+    // A list: moving it allocates nothing, so a table of them grows safely.
+    using statement_queue = std::list<statement_base*>;
     // A line of a block with the method of its rule.
     struct block_line {
         token_line line;
