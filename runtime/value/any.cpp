@@ -65,12 +65,6 @@ namespace {
 // (zero and unused once a value is doomed), so that freeing a long chain (a
 // linked list of structures, containers in containers) takes a bounded
 // native stack. A value freed while no other is being freed frees them.
-struct release_queue {
-    bool draining = false;
-    // What the value being freed released, in order.
-    any::proxy* first = nullptr;
-    any::proxy* last = nullptr;
-};
 constinit thread_local release_queue releases;
 constinit thread_local finalizer_nest finalizers;
 
@@ -139,37 +133,20 @@ void any::release_waiting(proxy* first) noexcept {
     }
 }
 
-immediate_release::immediate_release() noexcept {
-    release_queue& queue = releases;
-    mDraining = queue.draining;
-    mFirst = queue.first;
-    mLast = queue.last;
-    queue = release_queue{};
-    mFinalizers = std::exchange(finalizers.depth, 0);
-}
+immediate_release::immediate_release() noexcept
+    : mSaved(std::exchange(releases, release_queue{})), mFinalizers(std::exchange(finalizers.depth, 0)) {}
 
 immediate_release::~immediate_release() {
-    release_queue& queue = releases;
-    queue.draining = mDraining;
-    queue.first = mFirst;
-    queue.last = mLast;
+    releases = mSaved;
     finalizers.depth = mFinalizers;
 }
 
-finalizer_release::finalizer_release() noexcept {
-    release_queue& queue = releases;
-    mDraining = queue.draining;
-    mFirst = queue.first;
-    mLast = queue.last;
-    queue = release_queue{};
+finalizer_release::finalizer_release() noexcept : mSaved(std::exchange(releases, release_queue{})) {
     ++finalizers.depth;
 }
 
 finalizer_release::~finalizer_release() {
-    release_queue& queue = releases;
-    queue.draining = mDraining;
-    queue.first = mFirst;
-    queue.last = mLast;
+    releases = mSaved;
     finalizer_nest& nest = finalizers;
     if (--nest.depth > 0 || nest.first == nullptr) return;
     // Being freed, the outermost instance releases what waits: onto the list

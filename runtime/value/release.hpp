@@ -12,6 +12,15 @@
 #include "value/any.hpp"
 
 namespace tn_impl {
+// The values of a thread whose last reference went while another value was
+// being freed; see value/any.cpp.
+struct release_queue {
+    bool draining = false;
+    // What the value being freed released, in order.
+    any::proxy* first = nullptr;
+    any::proxy* last = nullptr;
+};
+
 class immediate_release {
 public:
     immediate_release() noexcept;
@@ -20,9 +29,7 @@ public:
     immediate_release& operator=(immediate_release const&) = delete;
 
 private:
-    bool mDraining;
-    any::proxy* mFirst;
-    any::proxy* mLast;
+    release_queue mSaved;
     int mFinalizers;
 };
 
@@ -51,9 +58,7 @@ public:
     static void release_abandoned(finalizer_nest& nest) noexcept;
 
 private:
-    bool mDraining;
-    any::proxy* mFirst;
-    any::proxy* mLast;
+    release_queue mSaved;
 };
 
 // Gives the running flow the nest `other` holds and keeps its own there: a
