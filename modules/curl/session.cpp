@@ -6,6 +6,10 @@ namespace {
 std::size_t no_upload(char*, std::size_t, std::size_t, void*) { return 0; }
 
 long flag(bool on) { return on ? 1L : 0L; }
+
+// A session that follows redirects follows at most this many; one more fails
+// the transfer, so a redirect loop ends instead of holding `perform` forever.
+constexpr long max_redirects = 30;
 }  // namespace
 
 void session::global_initialize() {
@@ -20,6 +24,7 @@ session::session(std::shared_ptr<std::istream> source, std::shared_ptr<std::ostr
     mHandle = curl_easy_init();
     // The runtime has worker threads: no signals for time-outs.
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_MAXREDIRS, max_redirects);
     if (mSource) {
         set(CURLOPT_READDATA, static_cast<void*>(mSource.get()));
         set(CURLOPT_READFUNCTION, &read_callback);

@@ -34,6 +34,9 @@ def big_body():
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes: without this, every answer
+    # on a kept-alive connection waits for the client's delayed ACK.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
@@ -67,6 +70,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(500, b"server failure\n")
         elif self.path == "/redirect":
             self.reply(302, b"moved\n", [("Location", "/hello")])
+        elif self.path == "/loop":
+            self.reply(302, b"moved\n", [("Location", "/loop")])
+        elif self.path.startswith("/chain/"):
+            # /chain/N redirects N times before it reaches /hello.
+            left = int(self.path[len("/chain/"):])
+            target = "/hello" if left <= 1 else "/chain/%d" % (left - 1)
+            self.reply(302, b"moved\n", [("Location", target)])
         elif self.path == "/slow":
             # Never answers: waits until the client gives up and hangs up.
             select.select([self.connection], [], [], LIFETIME)
