@@ -101,7 +101,7 @@ void register_value_members(ns_ptr const& ns) {
     add_pure(ns, "make_boolean", [](bool flag) { return make_value(flag); });
     add_pure(ns, "as_int", &Value::asInt);
     add_pure(ns, "as_uint", &Value::asUInt);
-    add_pure(ns, "as_real", [](Value const& value) { return real_to_number(value.asDouble()); });
+    add_pure(ns, "as_real", &as_real);
     add_pure(ns, "as_string", &Value::asString);
     add_pure(ns, "as_boolean", &Value::asBool);
     add_pure(ns, "is_int", &Value::isInt);
