@@ -1,6 +1,5 @@
 // The json namespace and json.value, the member namespace of JSON values.
 #include <json/reader.h>
-#include <json/writer.h>
 
 #include <algorithm>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "binding/register.hpp"
 #include "json_convert.hpp"
 #include "json_value.hpp"
+#include "json_writer.hpp"
 #include "value/error.hpp"
 
 namespace tni_root_namespace::json {
@@ -47,12 +47,7 @@ any parse_stream(std::shared_ptr<std::istream>& stream) {
     return result;
 }
 
-std::string write(Value const& value) { return Json::writeString(Json::StreamWriterBuilder(), value); }
-
-void write_stream(Value const& value, std::shared_ptr<std::ostream>& stream) {
-    std::unique_ptr<Json::StreamWriter> const writer(Json::StreamWriterBuilder().newStreamWriter());
-    writer->write(value, &stream_of(stream));
-}
+void write_stream(Value const& value, std::shared_ptr<std::ostream>& stream) { write(value, stream_of(stream)); }
 
 any member_names(Value const& value) {
     tn_impl::array_type names;
@@ -106,7 +101,7 @@ void register_value_members(ns_ptr const& ns) {
     add_pure(ns, "make_boolean", [](bool flag) { return make_value(flag); });
     add_pure(ns, "as_int", &Value::asInt);
     add_pure(ns, "as_uint", &Value::asUInt);
-    add_pure(ns, "as_real", [](Value const& value) { return real_to_number(value.asDouble()); });
+    add_pure(ns, "as_real", &as_real);
     add_pure(ns, "as_string", &Value::asString);
     add_pure(ns, "as_boolean", &Value::asBool);
     add_pure(ns, "is_int", &Value::isInt);
@@ -143,7 +138,7 @@ void register_json(ns_ptr const& root) {
     add_pure(json, "from_string", &parse);
     add_effect(json, "from_stream", &parse_stream);
     add_pure(json, "from_var", static_cast<Value (*)(any const&)>(&from_var));
-    add_pure(json, "to_string", &write);
+    add_pure(json, "to_string", static_cast<std::string (*)(Value const&)>(&write));
     add_pure(json, "to_var", static_cast<any (*)(Value const&)>(&to_var));
 }
 }  // namespace tni_root_namespace::json

@@ -31,7 +31,12 @@ Json::Value from_var(any const& value, int depth) {
     if (type == typeid(tn::numeric)) {
         tn::numeric const& number = value.const_val<tn::numeric>();
         if (number.is_integer()) return Json::Value(static_cast<Json::Int64>(number.raw_integer()));
-        return Json::Value(static_cast<double>(number.as_float()));
+        tn::numeric::float_type const real = number.as_float();
+        // A whole number in [2^63, 2^64), such as an unsigned id that to_var
+        // read, has no signed form but keeps every bit as an unsigned one.
+        if (real >= 0x1p63L && real < 0x1p64L && real == std::trunc(real))
+            return Json::Value(static_cast<Json::UInt64>(real));
+        return Json::Value(static_cast<double>(real));
     }
     if (type == typeid(std::string)) return Json::Value(value.const_val<std::string>());
     if (type == typeid(bool)) return Json::Value(value.const_val<bool>());
@@ -86,10 +91,20 @@ any to_var(Json::Value const& value, int depth) {
 tn::numeric real_to_number(double real) {
     if (!std::isfinite(real)) return tn::numeric(real);
     // The shortest text that reads back as this double, read as a script
-    // literal of that text is read.
+    // literal of that text is read. Scientific form: the plain one writes a
+    // whole number at or above 2^53 as the double's exact integer
+    // (123456789012344992), not as the shortest digits (1.23456789012345e+17).
     char text[32];
-    *std::to_chars(text, text + sizeof text - 1, real).ptr = '\0';
+    *std::to_chars(text, text + sizeof text - 1, real, std::chars_format::scientific).ptr = '\0';
     return tn::numeric(std::strtold(text, nullptr));
+}
+
+tn::numeric as_real(Json::Value const& value) {
+    switch (value.type()) {
+        case Json::intValue: return tn::numeric(static_cast<tn::numeric::float_type>(value.asInt64()));
+        case Json::uintValue: return tn::numeric(static_cast<tn::numeric::float_type>(value.asUInt64()));
+        default: return real_to_number(value.asDouble());
+    }
 }
 
 Json::Value from_var(tn_impl::any const& value) { return from_var(value, 0); }

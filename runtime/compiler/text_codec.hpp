@@ -1,7 +1,11 @@
 #pragma once
 // The strict UTF-8 and the GBK byte codecs, one character at a time, shared
-// by the compiler's source character sets and the unicode module's.
+// by the compiler's source character sets, the unicode module's and the JSON
+// writer's repair of invalid UTF-8.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace tn::codecvt {
 // std::range_error "wstring_convert: from_bytes error": malformed UTF-8.
@@ -11,32 +15,69 @@ namespace tn::codecvt {
 // tn::compile_error "Codecvt: Bad encoding.": a GBK text ending in a lead byte.
 [[noreturn]] void throw_bad_gbk();
 
-// The rest of a UTF-8 character whose lead byte (0x80 or above) was just
-// read; `at` advances over its continuation bytes, never past `end`. Refuses
-// a byte that cannot lead, a missing or wrong continuation byte, an overlong
-// form, a surrogate and a code above U+10FFFF.
+// The character whose lead byte (0x80 or above) was just read, or nothing
+// when its bytes are not well-formed UTF-8. Each continuation byte is checked
+// against the range the bytes before it allow, so an overlong form, a
+// surrogate or a code above U+10FFFF fails at the byte that makes it so.
+// `at` advances over every byte that fits and stops at the first that does
+// not: on failure the lead and the bytes passed over are one maximal
+// ill-formed subsequence, the unit that a replacement character stands for.
 template <typename It>
-char32_t utf8_rest(unsigned char lead, It& at, It const& end) {
+std::optional<char32_t> utf8_read(unsigned char lead, It& at, It const& end) {
     int trail;
-    char32_t c;
-    char32_t lowest;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
-        trail = 1, c = lead & 0x1F, lowest = 0x80;
+        trail = 1;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trail = 2, c = lead & 0x0F, lowest = 0x800;
+        trail = 2;
+        if (lead == 0xE0) low = 0xA0;   // below: overlong
+        if (lead == 0xED) high = 0x9F;  // above: a surrogate
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trail = 3, c = lead & 0x07, lowest = 0x10000;
+        trail = 3;
+        if (lead == 0xF0) low = 0x90;   // below: overlong
+        if (lead == 0xF4) high = 0x8F;  // above: beyond U+10FFFF
     } else {
-        throw_from_bytes();
+        return std::nullopt;
     }
-    for (; trail > 0; --trail) {
-        if (at == end) throw_from_bytes();
-        auto const next = static_cast<unsigned char>(*at++);
-        if ((next & 0xC0) != 0x80) throw_from_bytes();
+    char32_t c = lead & (0x3F >> trail);
+    for (; trail > 0; --trail, low = 0x80, high = 0xBF) {
+        if (at == end) return std::nullopt;
+        auto const next = static_cast<unsigned char>(*at);
+        if (next < low || next > high) return std::nullopt;
+        ++at;
         c = (c << 6) | (next & 0x3F);
     }
-    if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) throw_from_bytes();
     return c;
+}
+
+// The rest of a UTF-8 character whose lead byte (0x80 or above) was just
+// read; malformed bytes raise std::range_error "wstring_convert: from_bytes error".
+template <typename It>
+char32_t utf8_rest(unsigned char lead, It& at, It const& end) {
+    std::optional<char32_t> const c = utf8_read(lead, at, end);
+    if (!c) throw_from_bytes();
+    return *c;
+}
+
+// The text with each maximal ill-formed UTF-8 subsequence replaced by one
+// U+FFFD; every well-formed character stays. Nothing when the text is
+// well-formed already.
+inline std::optional<std::string> utf8_replace_invalid(std::string_view text) {
+    std::optional<std::string> repaired;
+    auto at = text.begin();
+    auto const end = text.end();
+    while (at != end) {
+        auto const start = at;
+        auto const lead = static_cast<unsigned char>(*at++);
+        if (lead < 0x80 || utf8_read(lead, at, end)) {
+            if (repaired) repaired->append(start, at);
+            continue;
+        }
+        if (!repaired) repaired.emplace(text.begin(), start);
+        repaired->append("\xEF\xBF\xBD");
+    }
+    return repaired;
 }
 
 // Appends the UTF-8 bytes of one character; a surrogate or a code above
