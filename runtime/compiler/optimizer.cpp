@@ -33,6 +33,11 @@ using handed_values = std::vector<std::pair<tn_impl::any, compiler_type::pooled_
 
 tn_impl::any const& value_at(iterator node) { return static_cast<token_value*>(node.data())->get_value(); }
 
+// A value whose text is its own: making it runs no script code.
+bool has_plain_text(tn_impl::any const& value) {
+    return value.holds<std::string>() || value.holds<numeric>() || value.holds<char>() || value.holds<bool>();
+}
+
 // Runs the action; a failure (a standard or a script exception) is dropped.
 template <typename Action>
 bool attempt(Action&& action) {
@@ -485,10 +490,11 @@ void folder::return_to_pool(handed_values& handed) {
 }
 
 // A chain of "+" leaning left (a + b + c + ...), walked from its innermost
-// node out without recursion. Where a string is joined with strings and
-// numbers, their text goes into one buffer that becomes one value where the
-// run of them ends: a value at every step would keep every partial string,
-// the square of the chain's length. Anything else folds as it would alone.
+// node out without recursion. Where a string is joined with strings,
+// numbers, characters and booleans, their text goes into one buffer that
+// becomes one value where the run of them ends: a value at every step would
+// keep every partial string, the square of the chain's length. Anything else
+// folds as it would alone.
 void folder::fold_sum(expression_tree& tree, iterator node, optm_type mode) {
     std::vector<iterator> chain{node};
     for (iterator left = node.left(); holds_signal(left, signal_types::add); left = left.left()) {
@@ -510,8 +516,7 @@ void folder::fold_sum(expression_tree& tree, iterator node, optm_type mode) {
         fold(tree, current.right(), mode);
         iterator const left = current.left();
         iterator const right = current.right();
-        bool const plain = holds(right, token_types::value) &&
-                           (value_at(right).holds<std::string>() || value_at(right).holds<numeric>());
+        bool const plain = holds(right, token_types::value) && has_plain_text(value_at(right));
         bool const joins = joined_at.usable() && joined_at == left;
         if (plain && (joins || (holds(left, token_types::value) && value_at(left).holds<std::string>()))) {
             if (!joins) joined = value_at(left).const_val<std::string>();
