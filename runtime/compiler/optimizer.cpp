@@ -17,10 +17,10 @@
 #include "compiler/tree_nodes.hpp"
 #include "instance/context.hpp"
 #include "instance/instance.hpp"
-#include "value/numeric.hpp"
 #include "value/callable.hpp"
 #include "value/domain.hpp"
 #include "value/error.hpp"
+#include "value/numeric.hpp"
 #include "value/stack_guard.hpp"
 
 namespace tn {
