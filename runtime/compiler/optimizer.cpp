@@ -8,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "value/callable.hpp"
 #include "value/domain.hpp"
 #include "value/error.hpp"
+#include "value/numeric.hpp"
 #include "value/stack_guard.hpp"
 
 namespace tn {
@@ -30,6 +32,11 @@ using array_type = std::deque<tn_impl::any>;
 using handed_values = std::vector<std::pair<tn_impl::any, compiler_type::pooled_value>>;
 
 tn_impl::any const& value_at(iterator node) { return static_cast<token_value*>(node.data())->get_value(); }
+
+// A value whose text is its own: making it runs no script code.
+bool has_plain_text(tn_impl::any const& value) {
+    return value.holds<std::string>() || value.holds<numeric>() || value.holds<char>() || value.holds<bool>();
+}
 
 // Runs the action; a failure (a standard or a script exception) is dropped.
 template <typename Action>
@@ -135,7 +142,9 @@ private:
     bool take_folded(iterator element, array_type& values, std::vector<std::size_t>& slots);
     handed_values hand_to_pair(iterator node);
     void return_to_pool(handed_values& handed);
+    void fold_sum(expression_tree& tree, iterator node, optm_type mode);
     void fold_generic(expression_tree& tree, iterator node, optm_type mode);
+    void fold_operator(expression_tree& tree, iterator node);
 
     compiler_type& mCompiler;
     instance_type& mInstance;
@@ -235,6 +244,7 @@ void folder::fold(expression_tree& tree, iterator node, optm_type mode) {
             return;
         case signal_types::choice: fold_choice(tree, node, mode); return;
         case signal_types::call: fold_call(tree, node, mode); return;
+        case signal_types::add: fold_sum(tree, node, mode); return;
         case signal_types::new_op:
             if (token_of(node.left()) != nullptr) throw compile_error("Wrong grammar for new expression.");
             return;
@@ -479,9 +489,55 @@ void folder::return_to_pool(handed_values& handed) {
     }
 }
 
+// A chain of "+" leaning left (a + b + c + ...), walked from its innermost
+// node out without recursion. Where a string is joined with strings,
+// numbers, characters and booleans, their text goes into one buffer that
+// becomes one value where the run of them ends: a value at every step would
+// keep every partial string, the square of the chain's length. Anything else
+// folds as it would alone.
+void folder::fold_sum(expression_tree& tree, iterator node, optm_type mode) {
+    std::vector<iterator> chain{node};
+    for (iterator left = node.left(); holds_signal(left, signal_types::add); left = left.left()) {
+        if (mode == optm_type::whole && mCompiler.settled(left.data(), token_base::settled_fold)) break;
+        chain.push_back(left);
+    }
+    fold(tree, chain.back().left(), mode);
+    std::string joined;
+    // The outermost node whose value is `joined`, not yet made; empty when none.
+    iterator joined_at;
+    auto make_joined = [&] {
+        erase_children(tree, joined_at);
+        set(joined_at, mCompiler.new_value(tn_impl::any::make<std::string>(std::move(joined))));
+        joined.clear();
+        joined_at = iterator();
+    };
+    for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
+        iterator const current = *step;
+        fold(tree, current.right(), mode);
+        iterator const left = current.left();
+        iterator const right = current.right();
+        bool const plain = holds(right, token_types::value) && has_plain_text(value_at(right));
+        bool const joins = joined_at.usable() && joined_at == left;
+        if (plain && (joins || (holds(left, token_types::value) && value_at(left).holds<std::string>()))) {
+            if (!joins) joined = value_at(left).const_val<std::string>();
+            runtime_type::append_operand(joined, value_at(right));
+            joined_at = current;
+            continue;
+        }
+        if (joined_at.usable()) make_joined();
+        fold_operator(tree, current);
+    }
+    if (joined_at.usable()) make_joined();
+}
+
 void folder::fold_generic(expression_tree& tree, iterator node, optm_type mode) {
     fold(tree, node.left(), mode);
     fold(tree, node.right(), mode);
+    fold_operator(tree, node);
+}
+
+// The node's own operator, once its operands are folded.
+void folder::fold_operator(expression_tree& tree, iterator node) {
     token_base const* token = node.data();
     if (token->get_type() == token_types::signal && writes_operand(static_cast<token_signal const*>(token)->get_signal()))
         return;

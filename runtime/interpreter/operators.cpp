@@ -90,16 +90,20 @@ type_t const& constructible(any const& operand, char const* name) {
 }
 }  // namespace
 
+void runtime_type::append_operand(std::string& text, any const& rhs) {
+    if (std::string const* tail = held<std::string>(rhs))
+        text.append(*tail);
+    else
+        text.append(rhs.to_string());
+}
+
 any runtime_type::parse_add(any const& lhs, any const& rhs) {
     if (std::string const* text = held<std::string>(lhs)) {
         if (!rhs.usable()) tn_impl::throw_unsupported("Add");
         std::string joined;
-        if (std::string const* tail = held<std::string>(rhs)) {
-            joined.reserve(text->size() + tail->size());
-            joined.append(*text).append(*tail);
-        } else {
-            joined.append(*text).append(rhs.to_string());
-        }
+        if (std::string const* tail = held<std::string>(rhs)) joined.reserve(text->size() + tail->size());
+        joined.append(*text);
+        append_operand(joined, rhs);
         return any::make<std::string>(std::move(joined));
     }
     return arithmetic(lhs, rhs, "Add", add_numbers);

@@ -87,6 +87,8 @@ public:
     // ---- Binary operators ----
 
     tn_impl::any parse_add(tn_impl::any const& lhs, tn_impl::any const& rhs);
+    // What `+` appends to a string for a usable right operand: its text.
+    static void append_operand(std::string& text, tn_impl::any const& rhs);
     tn_impl::any parse_sub(tn_impl::any const& lhs, tn_impl::any const& rhs);
     tn_impl::any parse_mul(tn_impl::any const& lhs, tn_impl::any const& rhs);
     // A zero divisor and INT64_MIN / -1 follow the floating rule.

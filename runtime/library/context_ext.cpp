@@ -55,9 +55,11 @@ any solve(context_ptr const& context, tn::expression_tree& expression) {
 
 any cmd_args(context_ptr const& context) { return context->cmd_args; }
 
-// A path holding a NUL byte is refused: it would be cut where files open.
+// A path or a name holding a NUL byte is refused: it would be cut where files
+// open.
 any import(context_ptr const& context, std::string const& path, std::string const& name) {
     system_text(path, 2);
+    system_text(name, 3);
     return import_or_null([&] { return context->instance->import(path, name); });
 }
 
