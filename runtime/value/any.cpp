@@ -105,7 +105,7 @@ void any::destroy(proxy* p) noexcept {
         append_waiting(queue.first, queue.last, p);
         return;
     }
-    // A finalizer nested too deep to start another one.
+    // A finalizer nested into the nest's reserve of stack starts no other.
     finalizer_nest& nest = finalizers;
     if (nest.depth > 0 && native_stack_left() <= nest.reserve) {
         append_waiting(nest.first, nest.last, p);
