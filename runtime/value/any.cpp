@@ -1,6 +1,7 @@
 #include "value/any.hpp"
 #include "value/numeric.hpp"
 #include "value/release.hpp"
+#include "value/stack_guard.hpp"
 
 #include <cxxabi.h>
 
@@ -68,10 +69,12 @@ namespace {
 constinit thread_local release_queue releases;
 constinit thread_local finalizer_nest finalizers;
 
-// How deep finalizers nest before what they drop waits: deep enough for a
-// finalizer to see what it drops go in any ordinary program, shallow enough
-// for a fiber's stack.
-constexpr int max_nested_finalizers = 16;
+// The share of the native stack left at the outermost finalizer that the
+// ones nested in it may take, 1 in this many: enough for some fifty shallow
+// finalizers to see what they drop go on a fiber's stack (some five hundred
+// on the main thread's), little enough to leave each of them nearly all the
+// stack a plain call has there.
+constexpr std::size_t nesting_share = 16;
 
 any::proxy* next_waiting(any::proxy const* p) noexcept {
     return reinterpret_cast<any::proxy*>(static_cast<std::uintptr_t>(p->refcount));
@@ -102,9 +105,9 @@ void any::destroy(proxy* p) noexcept {
         append_waiting(queue.first, queue.last, p);
         return;
     }
-    // A finalizer nested too deep to start another one.
+    // A finalizer nested into the nest's reserve of stack starts no other.
     finalizer_nest& nest = finalizers;
-    if (nest.depth >= max_nested_finalizers) {
+    if (nest.depth > 0 && native_stack_left() <= nest.reserve) {
         append_waiting(nest.first, nest.last, p);
         return;
     }
@@ -134,15 +137,22 @@ void any::release_waiting(proxy* first) noexcept {
 }
 
 immediate_release::immediate_release() noexcept
-    : mSaved(std::exchange(releases, release_queue{})), mFinalizers(std::exchange(finalizers.depth, 0)) {}
+    : mSaved(std::exchange(releases, release_queue{})),
+      mFinalizers(std::exchange(finalizers.depth, 0)),
+      mReserve(finalizers.reserve) {}
 
 immediate_release::~immediate_release() {
     releases = mSaved;
     finalizers.depth = mFinalizers;
+    finalizers.reserve = mReserve;
 }
 
 finalizer_release::finalizer_release() noexcept : mSaved(std::exchange(releases, release_queue{})) {
-    ++finalizers.depth;
+    finalizer_nest& nest = finalizers;
+    if (nest.depth++ == 0) {
+        std::size_t const left = native_stack_left();
+        nest.reserve = left - left / nesting_share;
+    }
 }
 
 finalizer_release::~finalizer_release() {

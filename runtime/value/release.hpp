@@ -9,6 +9,8 @@
 // them off the list while it lives, and off the list of nested finalizers
 // below, so nothing it drops is left for later (a finalizer_release, below,
 // is the finalizers' own).
+#include <cstddef>
+
 #include "value/any.hpp"
 
 namespace tn_impl {
@@ -31,22 +33,29 @@ public:
 private:
     release_queue mSaved;
     int mFinalizers;
+    std::size_t mReserve;
 };
 
 // The finalizers running on one flow of control (a thread, or a fiber on its
 // own stack), and the values that wait until the outermost of them returns.
 struct finalizer_nest {
     int depth = 0;
+    // The native stack that nested finalizers leave free: all but a
+    // sixteenth of what was left when the outermost began.
+    std::size_t reserve = 0;
     any::proxy* first = nullptr;
     any::proxy* last = nullptr;
 };
 
 // Where a finalizer runs: what it drops goes at once, as under an
-// immediate_release, while finalizers nest less than a few deep. Deeper,
-// a finalizer whose drop would start yet another one on the native stack
-// (each link of a chain dropping the next) leaves the value waiting; once the
-// outermost finalizer has returned, the waiting values go as if its instance
-// had released them, so a chain of any length finalizes in a bounded stack.
+// immediate_release, while more than the nest's reserve of native stack is
+// left. Deeper, a finalizer whose drop would start yet another one on the
+// native stack (each link of a chain dropping the next) leaves the value
+// waiting; once the outermost finalizer has returned, the waiting values go
+// as if its instance had released them, each at the outermost's depth. So a
+// finalizer that fits in fifteen sixteenths of the stack left where its chain
+// was dropped completes, nested or not, and a chain of any length finalizes
+// in a bounded stack, in time linear in its length.
 class finalizer_release {
 public:
     finalizer_release() noexcept;

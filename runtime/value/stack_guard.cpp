@@ -85,9 +85,20 @@ char const* set_native_stack_floor(char const* floor) noexcept {
     return old;
 }
 
-void check_foreign_stack(char const* probe) {
+namespace {
+native_stack_bounds const& bounds_holding(char const* probe) noexcept {
     if (!contains(native_stack, probe)) native_stack = stack_holding(probe);
-    if (probe < native_stack.floor) throw_stack_overflow();
+    return native_stack;
+}
+}  // namespace
+
+void check_foreign_stack(char const* probe) {
+    if (probe < bounds_holding(probe).floor) throw_stack_overflow();
+}
+
+std::size_t foreign_stack_left(char const* probe) noexcept {
+    char const* const floor = bounds_holding(probe).floor;
+    return probe < floor ? 0 : static_cast<std::size_t>(probe - floor);
 }
 
 void throw_stack_overflow() { throw tn::runtime_error("Stack overflow."); }

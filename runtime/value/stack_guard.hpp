@@ -31,10 +31,21 @@ char const* stack_floor_for(void const* base, std::size_t size) noexcept;
 // Looks up the bounds of the stack `probe` is on, then checks it.
 void check_foreign_stack(char const* probe);
 
+// Looks up the bounds of the stack `probe` is on, then measures it.
+std::size_t foreign_stack_left(char const* probe) noexcept;
+
 // Raises tn::runtime_error "Stack overflow." when the stack runs low.
 inline void check_native_stack() {
     char probe = 0;  // only its address counts; set, so no compiler warns it is read unset
     native_stack_bounds const& stack = native_stack;
     if (&probe < stack.floor || &probe >= stack.high) check_foreign_stack(&probe);
+}
+
+// How many bytes the stack may still grow before the check above raises.
+inline std::size_t native_stack_left() noexcept {
+    char probe = 0;
+    native_stack_bounds const& stack = native_stack;
+    if (&probe < stack.floor || &probe >= stack.high) return foreign_stack_left(&probe);
+    return static_cast<std::size_t>(&probe - stack.floor);
 }
 }  // namespace tn_impl

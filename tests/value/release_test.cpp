@@ -2,6 +2,7 @@
 // thread, in the order plain recursion would take.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "value/release.hpp"
+#include "value/stack_guard.hpp"
 #include "value_test_support.hpp"
 
 namespace {
@@ -93,10 +95,25 @@ TEST(Release, OrderIsDepthFirstInReleaseOrder) {
     };
     EXPECT_EQ(freed, expected);
 }
+
 // A link whose going, like a structure's finalize, drops the next link and
-// then records that it ended.
+// then records that it ended. It may first take some native stack, as a
+// finalize that recurses before its drop does.
 std::vector<std::string> steps;
 bool quiet_drop = false;
+std::size_t stack_per_link = 0;
+
+// Runs `then` once the stack left is down to `left`.
+void descend_to(std::size_t left, std::function<void()> const& then) {
+    if (tn_impl::native_stack_left() <= left) {
+        then();
+        return;
+    }
+    volatile char frame[512];
+    frame[0] = 0;
+    descend_to(left, then);
+    (void)frame[0];  // keeps the call from becoming a jump
+}
 
 struct dropping_link {
     dropping_link(int i, any n) : id(i), next(std::move(n)) {}
@@ -105,12 +122,15 @@ struct dropping_link {
     ~dropping_link() {
         tn_impl::finalizer_release const own_values;
         steps.push_back("begin " + std::to_string(id));
-        if (quiet_drop) {
-            tn_impl::immediate_release const now;
-            next = any();
-        } else {
-            next = any();
-        }
+        std::size_t const left = tn_impl::native_stack_left();
+        descend_to(left > stack_per_link ? left - stack_per_link : 0, [&] {
+            if (quiet_drop) {
+                tn_impl::immediate_release const now;
+                next = any();
+            } else {
+                next = any();
+            }
+        });
         steps.push_back("end " + std::to_string(id));
     }
 };
@@ -121,6 +141,7 @@ any dropping_chain(int length) {
     return head;
 }
 
+// Links first..last, each nested in the one before.
 std::vector<std::string> nested_steps(int first, int last) {
     std::vector<std::string> expected;
     for (int id = first; id <= last; ++id) expected.push_back("begin " + std::to_string(id));
@@ -128,26 +149,40 @@ std::vector<std::string> nested_steps(int first, int last) {
     return expected;
 }
 
-TEST(Release, FinalizersDroppingTheNextLinkNestSixteenDeepThenWait) {
+TEST(Release, FinalizersNestWithinASixteenthOfTheStackLeftAtTheOutermost) {
+    struct nest_case {
+        char const* name;
+        bool quiet;
+        int stack_fortieths;  // of the stack left when the chain is dropped, taken by each link
+        int links;
+        std::vector<std::pair<int, int>> nests;  // links nested in one another, in the order they run
+    };
+    // A link that takes a fortieth of the stack before its drop: the third
+    // drops beyond a sixteenth, so the fourth waits for the outermost and
+    // starts again from its depth. One that takes a tenth starts no other.
+    // A link that drops under an immediate release sees the next one go at
+    // once.
+    std::vector<nest_case> const cases = {
+        {"shallow links", false, 0, 20, {{0, 19}}},
+        {"links using some stack", false, 1, 9, {{0, 2}, {3, 5}, {6, 8}}},
+        {"links using more stack", false, 4, 3, {{0, 0}, {1, 1}, {2, 2}}},
+        {"links using some stack, dropping at once", true, 1, 6, {{0, 5}}},
+    };
+    for (nest_case const& c : cases) {
+        quiet_drop = c.quiet;
+        any head = dropping_chain(c.links);
+        steps.clear();
+        stack_per_link = tn_impl::native_stack_left() / 40 * c.stack_fortieths;
+        head = any();
+        std::vector<std::string> expected;
+        for (auto const& [first, last] : c.nests) {
+            std::vector<std::string> const nest = nested_steps(first, last);
+            expected.insert(expected.end(), nest.begin(), nest.end());
+        }
+        EXPECT_EQ(steps, expected) << c.name;
+    }
     quiet_drop = false;
-    any head = dropping_chain(20);
-    steps.clear();
-    head = any();
-    // Sixteen see the next link go before they end; the rest follow the
-    // outermost, nested again.
-    std::vector<std::string> expected = nested_steps(0, 15);
-    std::vector<std::string> const rest = nested_steps(16, 19);
-    expected.insert(expected.end(), rest.begin(), rest.end());
-    EXPECT_EQ(steps, expected);
-}
-
-TEST(Release, AnImmediateReleaseInADeepNestLeavesNothingWaiting) {
-    quiet_drop = true;
-    any head = dropping_chain(20);
-    steps.clear();
-    head = any();
-    EXPECT_EQ(steps, nested_steps(0, 19));
-    quiet_drop = false;
+    stack_per_link = 0;
 }
 
 void drop_finalizing_chain() {
@@ -155,8 +190,15 @@ void drop_finalizing_chain() {
     steps.clear();
     steps.reserve(2 * depth);
     head = any();
+    // Each link once, ending after it began.
     ASSERT_EQ(steps.size(), 2u * depth);
-    EXPECT_EQ(steps.back(), "end " + std::to_string(depth - 16));
+    std::vector<int> begun(depth, 0);
+    for (std::string const& step : steps) {
+        bool const begins = step.rfind("begin ", 0) == 0;
+        int const id = std::stoi(step.substr(begins ? 6 : 4));
+        ASSERT_EQ(begun[id], begins ? 0 : 1) << step;
+        ++begun[id];
+    }
     steps = {};
 }
 
