@@ -11,9 +11,9 @@
 //   of the separator it will write, of the iterator it will use.
 // - After calling out, it reads nothing it held a native reference to: it
 //   looks the container up again through the script value that holds it
-//   (held_now, receiver::current), and the position or key again in that container.
-//   Where it cannot complete (the value holds no such container any more,
-//   the position is gone), it raises throw_changed_during_call's script
+//   (held_now, receiver::current), then the position or key in it. Where it
+//   cannot complete (the value holds no such container any more, the
+//   position is gone), it raises throw_changed_during_call's script
 //   exception, which `try` catches.
 // - A change computed from what it took (a sort's order, the elements a
 //   remove picks) is made only if the container is still the one it took;
@@ -30,8 +30,8 @@
 #include "value/any.hpp"
 
 namespace tn_impl {
-// Whether a holder holds nothing that runs script code: a number, string,
-// boolean or character, or null.
+// Whether the value holds nothing that runs script code: a number, string,
+// boolean or character, or nothing at all.
 inline bool runs_no_script(any const& value) noexcept {
     any::baseHolder const* const holder = value.get_holder();
     return holder == nullptr || holder->is_scalar();
