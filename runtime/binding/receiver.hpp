@@ -22,6 +22,9 @@ struct receiver {
     // A value that holds no such container now, or only a constant one,
     // raises the script exception of value/callout.hpp.
     T& current() const { return held_now<T>(value); }
+    // The container after a step that may have run script code (looked up
+    // again) or surely did not (`object`).
+    T& after(bool called_out) const { return called_out ? current() : object; }
 };
 
 template <typename T, std::size_t I>

@@ -50,8 +50,9 @@ void clear(array_type& array) {
 array_iterator insert(self array, array_iterator& position, any const& value) {
     array_iterator const where = position;
     where.position_in(array.object);
+    bool const calls_out = may_call_out(value);
     any stored = stored_copy(value);
-    array_type& elements = array.current();
+    array_type& elements = array.after(calls_out);
     if (!where.belongs_to(elements)) throw_changed_during_call();
     std::size_t const index = where.index();
     elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(index), std::move(stored));
@@ -68,13 +69,15 @@ array_iterator erase(self array, array_iterator& position) {
 }
 
 void push_front(self array, any const& value) {
+    bool const calls_out = may_call_out(value);
     any stored = stored_copy(value);
-    array.current().push_front(std::move(stored));
+    array.after(calls_out).push_front(std::move(stored));
 }
 
 void push_back(self array, any const& value) {
+    bool const calls_out = may_call_out(value);
     any stored = stored_copy(value);
-    array.current().push_back(std::move(stored));
+    array.after(calls_out).push_back(std::move(stored));
 }
 
 any pop_front(array_type& array) {

@@ -47,8 +47,9 @@ void clear(list_type& list) {
 list_iterator insert(self list, list_iterator& position, any const& value) {
     list_iterator const where = position;
     where.position_in(list.object);
+    bool const calls_out = may_call_out(value);
     any stored = stored_copy(value);
-    list_type& elements = list.current();
+    list_type& elements = list.after(calls_out);
     if (!where.belongs_to(elements)) throw_changed_during_call();
     list_iterator::position_type const inserted = elements.insert(where.position_in(elements), std::move(stored));
     elements.changed();
@@ -66,15 +67,17 @@ list_iterator erase(self list, list_iterator& position) {
 }
 
 void push_front(self list, any const& value) {
+    bool const calls_out = may_call_out(value);
     any stored = stored_copy(value);
-    list_type& elements = list.current();
+    list_type& elements = list.after(calls_out);
     elements.push_front(std::move(stored));
     elements.changed();
 }
 
 void push_back(self list, any const& value) {
+    bool const calls_out = may_call_out(value);
     any stored = stored_copy(value);
-    list_type& elements = list.current();
+    list_type& elements = list.after(calls_out);
     elements.push_back(std::move(stored));
     elements.changed();
 }

@@ -47,10 +47,12 @@ template <typename Sequence>
 bool equal_sequences(Sequence const& a, Sequence const& b) {
     if (a.size() != b.size()) return false;
     check_native_stack();
+    // Until an element may call out, nothing changes either sequence.
+    auto const end = a.end();
     auto y = b.begin();
-    for (auto x = a.begin(); x != a.end(); ++x, ++y) {
+    for (auto x = a.begin(); x != end; ++x, ++y) {
         if (may_call_out(*x)) {
-            std::vector<any> const rest_a(x, a.end()), rest_b(y, b.end());
+            std::vector<any> const rest_a(x, end), rest_b(y, b.end());
             return std::equal(rest_a.begin(), rest_a.end(), rest_b.begin());
         }
         if (*x != *y) return false;
