@@ -8,6 +8,7 @@
 
 #include "binding/result.hpp"
 #include "json_value.hpp"
+#include "value/callout.hpp"
 #include "value/error.hpp"
 #include "value/numeric.hpp"
 #include "value/pointer.hpp"
@@ -42,15 +43,21 @@ Json::Value from_var(any const& value, int depth) {
     if (type == typeid(bool)) return Json::Value(value.const_val<bool>());
     if (type == typeid(tn_impl::array_type)) {
         Json::Value array(Json::arrayValue);
-        for (any const& element : value.const_val<tn_impl::array_type>()) array.append(from_var(element, depth + 1));
+        // An element's "to_string" may change the array (see value/callout.hpp).
+        tn_impl::walk_taken(value.const_val<tn_impl::array_type>(), [&](any const& element) {
+            array.append(from_var(element, depth + 1));
+            return true;
+        });
         return array;
     }
     if (type == typeid(tn_impl::hash_map_type)) {
         Json::Value object(Json::objectValue);
-        for (auto const& [key, element] : value.const_val<tn_impl::hash_map_type>()) {
+        tn_impl::walk_taken(value.const_val<tn_impl::hash_map_type>(), [&](std::pair<any, any> const& entry) {
+            any const& key = entry.first;
             if (key.type() != typeid(std::string)) throw tn::lang_error("Only support string key in map.");
-            object[key.const_val<std::string>()] = from_var(element, depth + 1);
-        }
+            object[key.const_val<std::string>()] = from_var(entry.second, depth + 1);
+            return true;
+        });
         return object;
     }
     try {

@@ -7,6 +7,7 @@
 #include "library/container_sort.hpp"
 #include "library/containers.hpp"
 #include "library/extensions.hpp"
+#include "value/callout.hpp"
 #include "value/error.hpp"
 #include "value/ext.hpp"
 #include "value/handles.hpp"
@@ -44,10 +45,17 @@ void clear(array_type& array) {
     removed.swap(array);
 }
 
+// The copy is made first: its "duplicate" may change the array or the
+// iterator's variable, so the position is checked again after it.
 array_iterator insert(self array, array_iterator& position, any const& value) {
-    std::size_t const index = position.position_in(array.object);
+    array_iterator const where = position;
+    where.position_in(array.object);
+    bool const calls_out = may_call_out(value);
     any stored = stored_copy(value);
-    array.object.insert(array.object.begin() + static_cast<std::ptrdiff_t>(index), std::move(stored));
+    array_type& elements = array.after(calls_out);
+    if (!where.belongs_to(elements)) throw_changed_during_call();
+    std::size_t const index = where.index();
+    elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(index), std::move(stored));
     return array_iterator(array.value, index);
 }
 
@@ -60,8 +68,17 @@ array_iterator erase(self array, array_iterator& position) {
     return array_iterator(array.value, index);
 }
 
-void push_front(array_type& array, any const& value) { array.push_front(stored_copy(value)); }
-void push_back(array_type& array, any const& value) { array.push_back(stored_copy(value)); }
+void push_front(self array, any const& value) {
+    bool const calls_out = may_call_out(value);
+    any stored = stored_copy(value);
+    array.after(calls_out).push_front(std::move(stored));
+}
+
+void push_back(self array, any const& value) {
+    bool const calls_out = may_call_out(value);
+    any stored = stored_copy(value);
+    array.after(calls_out).push_back(std::move(stored));
+}
 
 any pop_front(array_type& array) {
     any removed = front(array);
@@ -80,8 +97,10 @@ void sort(self array, any comparator) { script_sort<array_type>(array.value, com
 any to_hash_set(array_type const& array) {
     any result = any::make<hash_set_type>();
     hash_set_type& set = result.val<hash_set_type>();
-    for (any const& element : array)
+    walk_taken(array, [&set](any const& element) {
         if (!set.contains(element)) set.insert(tn::copy(element));
+        return true;
+    });
     return result;
 }
 
@@ -91,26 +110,26 @@ pair_type const* as_pair(any const& element) {
 
 any to_hash_map(array_type const& array) {
     any result = any::make<hash_map_type>();
-    hash_map_type& map = result.val<hash_map_type>();
-    for (any const& element : array) {
+    walk_taken(array, [&result](any const& element) {
         pair_type const* entry = as_pair(element);
         if (entry == nullptr) throw tn::lang_error("Wrong syntax for hash map.");
-        insert_or_assign(map, entry->first, entry->second);
-    }
+        insert_or_assign(result, entry->first, entry->second);
+        return true;
+    });
     return result;
 }
 
 any enumerate(array_type const& array) {
     any result = any::make<hash_map_type>();
-    hash_map_type& map = result.val<hash_map_type>();
     long long index = 0;
-    for (any const& element : array) {
+    walk_taken(array, [&result, &index](any const& element) {
         if (pair_type const* entry = as_pair(element))
-            insert_or_assign(map, entry->first, entry->second);
+            insert_or_assign(result, entry->first, entry->second);
         else
-            insert_or_assign(map, any(tn::numeric(index)), element);
+            insert_or_assign(result, any(tn::numeric(index)), element);
         ++index;
-    }
+        return true;
+    });
     return result;
 }
 
@@ -120,17 +139,21 @@ any to_list(array_type const& array) {
     return result;
 }
 
+// The separator is taken first: an element's "to_string" may assign to its
+// variable.
 std::string join(array_type const& array, std::string const& separator) {
+    std::string const between = separator;
     std::string text;
     bool first = true;
-    for (any const& element : array) {
-        if (!first) text += separator;
+    walk_taken(array, [&](any const& element) {
+        if (!first) text += between;
         first = false;
         if (element.type() == typeid(std::string))
             text += element.const_val<std::string>();
         else
             text += element.to_string();
-    }
+        return true;
+    });
     return text;
 }
 

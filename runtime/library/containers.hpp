@@ -48,9 +48,10 @@ inline any stored_copy(any const& argument) {
     return held_by_argument_alone(argument) ? adopt(argument) : tn::copy(argument);
 }
 
-// Stores a copy of the value under the key: an absent key gets a copy of the
-// key; under a present key the stored value takes the new content in place
-// (a raw swap), so every reference to it sees the new value. A protected or
-// constant stored value is refused with "E000J" and left as it was.
-void insert_or_assign(hash_map_type& map, any const& key, any const& value);
+// Stores a copy of the value under the key, in the map that map_value holds
+// once the copy is made: an absent key gets a copy of the key; under a
+// present key the stored value takes the new content in place (a raw swap),
+// so every reference to it sees the new value. A protected or constant
+// stored value is refused with "E000J" and left as it was.
+void insert_or_assign(any const& map_value, any const& key, any const& value);
 }  // namespace tn_impl

@@ -1,11 +1,16 @@
 // Members of lists and of list iterators.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <list>
 #include <utility>
+#include <vector>
 
 #include "binding/receiver.hpp"
 #include "library/container_sort.hpp"
 #include "library/containers.hpp"
 #include "library/extensions.hpp"
+#include "value/callout.hpp"
 #include "value/error.hpp"
 #include "value/ext.hpp"
 #include "value/handles.hpp"
@@ -37,11 +42,17 @@ void clear(list_type& list) {
     list.changed();
 }
 
+// The copy is made first: its "duplicate" may change the list or the
+// iterator's variable, so the position is checked again after it.
 list_iterator insert(self list, list_iterator& position, any const& value) {
-    list_iterator::position_type const where = position.position_in(list.object);
+    list_iterator const where = position;
+    where.position_in(list.object);
+    bool const calls_out = may_call_out(value);
     any stored = stored_copy(value);
-    list_iterator::position_type const inserted = list.object.insert(where, std::move(stored));
-    list.object.changed();
+    list_type& elements = list.after(calls_out);
+    if (!where.belongs_to(elements)) throw_changed_during_call();
+    list_iterator::position_type const inserted = elements.insert(where.position_in(elements), std::move(stored));
+    elements.changed();
     return list_iterator(list.value, inserted);
 }
 
@@ -55,14 +66,20 @@ list_iterator erase(self list, list_iterator& position) {
     return list_iterator(list.value, following);
 }
 
-void push_front(list_type& list, any const& value) {
-    list.push_front(stored_copy(value));
-    list.changed();
+void push_front(self list, any const& value) {
+    bool const calls_out = may_call_out(value);
+    any stored = stored_copy(value);
+    list_type& elements = list.after(calls_out);
+    elements.push_front(std::move(stored));
+    elements.changed();
 }
 
-void push_back(list_type& list, any const& value) {
-    list.push_back(stored_copy(value));
-    list.changed();
+void push_back(self list, any const& value) {
+    bool const calls_out = may_call_out(value);
+    any stored = stored_copy(value);
+    list_type& elements = list.after(calls_out);
+    elements.push_back(std::move(stored));
+    elements.changed();
 }
 
 any pop_front(list_type& list) {
@@ -79,10 +96,53 @@ any pop_back(list_type& list) {
     return removed;
 }
 
-void remove(list_type& list, any value) {
+// What remove and unique take out, last taken first; it goes once the list
+// is whole again.
+using removed_nodes = std::list<any>;
+
+// Takes out the nodes from `from` on that pick() marks, where the equality
+// tests pick() makes may run script code: it tests handles of those elements
+// taken first, and takes the marked nodes out only if the list is still the
+// one it took (otherwise it stays as the script code left it). The marks made
+// before a test fails are taken out too.
+template <typename Pick>
+void remove_taken(self list, list_type::iterator from, removed_nodes& removed, Pick pick) {
+    std::uint64_t const version = list.object.version();
+    std::vector<any> const taken(from, list.object.end());
+    std::vector<bool> marked(taken.size());
+    auto const take_out = [&] {
+        if (!list.value.holds<list_type>() || list.value.is_constant()) return;
+        list_type& elements = list.current();
+        if (elements.version() != version) return;
+        for (bool const out : marked) {
+            auto const next = std::next(from);
+            if (out) removed.splice(removed.begin(), elements, from);
+            from = next;
+        }
+    };
+    try {
+        pick(taken, marked);
+    } catch (...) {
+        take_out();
+        throw;
+    }
+    take_out();
+}
+
+void remove(self list, any value) {
+    list_type& elements = list.object;
     // Counted as a change even when an equality test fails part-way.
-    list.changed();
-    list.remove_if([&value](any const& element) { return element == value; });
+    elements.changed();
+    // An element equal to a number, string, boolean or character is one:
+    // nothing runs script code.
+    if (!may_call_out(value)) {
+        elements.remove_if([&value](any const& element) { return element == value; });
+        return;
+    }
+    removed_nodes removed;
+    remove_taken(list, elements.begin(), removed, [&value](std::vector<any> const& taken, std::vector<bool>& marked) {
+        for (std::size_t i = 0; i < taken.size(); ++i) marked[i] = taken[i] == value;
+    });
 }
 
 void reverse(list_type& list) {
@@ -90,9 +150,31 @@ void reverse(list_type& list) {
     list.changed();
 }
 
-void unique(list_type& list) {
-    list.changed();
-    list.unique();
+// Each element is compared by the last one kept before it.
+void unique(self list) {
+    list_type& elements = list.object;
+    elements.changed();
+    removed_nodes removed;
+    if (elements.empty()) return;
+    auto kept = elements.begin();
+    for (auto next = std::next(kept); next != elements.end(); next = std::next(kept)) {
+        if (may_call_out(*kept)) {
+            remove_taken(list, kept, removed, [](std::vector<any> const& taken, std::vector<bool>& marked) {
+                std::size_t last = 0;
+                for (std::size_t i = 1; i < taken.size(); ++i) {
+                    if (taken[last] == taken[i])
+                        marked[i] = true;
+                    else
+                        last = i;
+                }
+            });
+            return;
+        }
+        if (*kept == *next)
+            removed.splice(removed.begin(), elements, next);
+        else
+            kept = next;
+    }
 }
 void sort(self list, any comparator) { script_sort<list_type>(list.value, comparator); }
 

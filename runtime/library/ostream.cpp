@@ -1,6 +1,7 @@
 // Members of output stream values.
 #include "library/extensions.hpp"
 #include "library/streams.hpp"
+#include "value/callout.hpp"
 
 namespace tn_impl::ostream_tn_ext {
 void put(ostream_ptr& stream, char c) { stream->put(c); }
@@ -21,8 +22,20 @@ void seek_from(ostream_ptr& stream, std::ios_base::seekdir direction, tn::numeri
 void flush(ostream_ptr& stream) { stream->flush(); }
 bool good(ostream_ptr const& stream) { return !stream->fail(); }
 
-void print(ostream_ptr& stream, any const& value) { *stream << value << std::flush; }
-void println(ostream_ptr& stream, any const& value) { *stream << value << '\n' << std::flush; }
+// A value whose text runs script code ("to_string") may drop the stream's
+// value: the stream is taken and the text made before anything is written.
+void print_text(ostream_ptr& stream, any const& value, char const* end) {
+    if (!may_call_out(value)) {
+        *stream << value << end << std::flush;
+        return;
+    }
+    ostream_ptr const target = stream;
+    std::string const text = value.to_string();
+    *target << text << end << std::flush;
+}
+
+void print(ostream_ptr& stream, any const& value) { print_text(stream, value, ""); }
+void println(ostream_ptr& stream, any const& value) { print_text(stream, value, "\n"); }
 
 void write(ostream_ptr& stream, std::string const& text) {
     stream->write(text.data(), static_cast<std::streamsize>(text.size()));

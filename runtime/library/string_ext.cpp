@@ -5,6 +5,7 @@
 #include "compiler/tables.hpp"
 #include "library/extensions.hpp"
 #include "library/string_ops.hpp"
+#include "value/callout.hpp"
 #include "value/error.hpp"
 #include "value/ext.hpp"
 
@@ -22,16 +23,28 @@ std::string& assign(std::string& s, tn::numeric const& pos, char c) {
     return s;
 }
 
-std::string& append(std::string& s, any const& value) {
-    text::append_text(s, value);
-    return s;
+// The text of a value that may run script code ("to_string") is made before
+// the string is changed: the script code may assign to the string's
+// variable, so the string is looked up again after it.
+std::string& append(self s, any const& value) {
+    if (!may_call_out(value)) {
+        text::append_text(s.object, value);
+        return s.object;
+    }
+    std::string const text = text::text_of(value);
+    std::string& target = s.current();
+    target += text;
+    return target;
 }
 
-std::string& insert(std::string& s, tn::numeric const& pos, any const& value) {
+std::string& insert(self s, tn::numeric const& pos, any const& value) {
     std::size_t const at = text::to_position(pos);
-    text::check_position(s, at);
-    s.insert(at, text::text_of(value));
-    return s;
+    text::check_position(s.object, at);
+    std::string const text = text::text_of(value);
+    std::string& target = s.current();
+    if (at > target.size()) throw_changed_during_call();
+    target.insert(at, text);
+    return target;
 }
 
 std::string& erase(std::string& s, tn::numeric const& pos, tn::numeric const& count) {
@@ -41,12 +54,15 @@ std::string& erase(std::string& s, tn::numeric const& pos, tn::numeric const& co
     return s;
 }
 
-std::string& replace(std::string& s, tn::numeric const& pos, tn::numeric const& count, any const& value) {
+std::string& replace(self s, tn::numeric const& pos, tn::numeric const& count, any const& value) {
     std::size_t const at = text::to_position(pos);
     std::size_t const length = text::to_position(count);
-    text::check_position(s, at);
-    s.replace(at, length, text::text_of(value));
-    return s;
+    text::check_position(s.object, at);
+    std::string const text = text::text_of(value);
+    std::string& target = s.current();
+    if (at > target.size()) throw_changed_during_call();
+    target.replace(at, length, text);
+    return target;
 }
 
 std::string substr(std::string const& s, tn::numeric const& pos, tn::numeric const& len) {

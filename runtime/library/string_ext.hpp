@@ -1,20 +1,24 @@
 #pragma once
 // The member namespace of string values. Members taking the string by
-// mutable reference change it in place and return a copy of the result.
+// mutable reference (or as a receiver, when they may run script code first)
+// change it in place and return a copy of the result.
 #include <deque>
 #include <string>
 
+#include "binding/receiver.hpp"
 #include "value/any.hpp"
 #include "value/numeric.hpp"
 
 namespace tn_impl::string_tn_ext {
 void init();
 
+using self = receiver<std::string>;
+
 std::string& assign(std::string& s, tn::numeric const& pos, char c);
-std::string& append(std::string& s, any const& value);
-std::string& insert(std::string& s, tn::numeric const& pos, any const& value);
+std::string& append(self s, any const& value);
+std::string& insert(self s, tn::numeric const& pos, any const& value);
 std::string& erase(std::string& s, tn::numeric const& pos, tn::numeric const& count);
-std::string& replace(std::string& s, tn::numeric const& pos, tn::numeric const& count, any const& value);
+std::string& replace(self s, tn::numeric const& pos, tn::numeric const& count, any const& value);
 std::string substr(std::string const& s, tn::numeric const& pos, tn::numeric const& len);
 tn::numeric find(std::string const& s, std::string const& text, tn::numeric const& pos);
 tn::numeric rfind(std::string const& s, std::string const& text, tn::numeric const& pos);

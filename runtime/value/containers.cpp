@@ -1,13 +1,18 @@
 // Holder operations of the containers: array, list, hash_map, hash_set and
 // pair. Printing, comparing and detaching recurse into the elements, so each
 // step checks the native stack: a container that contains itself ends in
-// "Stack overflow." instead of a crash.
+// "Stack overflow." instead of a crash. Printing and comparing may run
+// script code that changes the containers (see value/callout.hpp); detaching
+// works on a fresh copy that no script code can reach.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "value/any.hpp"
+#include "value/callout.hpp"
 #include "value/ext.hpp"
 #include "value/stack_guard.hpp"
 
@@ -27,19 +32,52 @@ std::string print_elements(char const* opening, Container const& elements) {
     std::string text = opening;
     if (elements.empty()) return text += '}';
     check_native_stack();
-    for (auto const& element : elements) {
+    walk_taken(elements, [&text](auto const& element) {
         append_element(text, element);
         text += ", ";
-    }
+        return true;
+    });
     text.resize(text.size() - 2);
     return text += '}';
 }
 
+// Element by element, each compared by the element of `a`; from the first
+// that may call out, over handles of both rests taken then.
 template <typename Sequence>
 bool equal_sequences(Sequence const& a, Sequence const& b) {
     if (a.size() != b.size()) return false;
     check_native_stack();
-    return std::equal(a.begin(), a.end(), b.begin());
+    // Until an element may call out, nothing changes either sequence.
+    auto const end = a.end();
+    auto y = b.begin();
+    for (auto x = a.begin(); x != end; ++x, ++y) {
+        if (may_call_out(*x)) {
+            std::vector<any> const rest_a(x, end), rest_b(y, b.end());
+            return std::equal(rest_a.begin(), rest_a.end(), rest_b.begin());
+        }
+        if (*x != *y) return false;
+    }
+    return true;
+}
+
+// The maps' values under the keys of `a`, from `from` on, each compared by
+// the value of `b`, over handles taken before the first comparison: a key
+// missing from `b` makes the maps differ once the values before it compared
+// equal.
+bool equal_mapped_taken(hash_map_type::const_iterator from, hash_map_type const& a, hash_map_type const& b) {
+    std::vector<std::pair<any, any>> taken;
+    bool missing = false;
+    for (auto at = from; at != a.end(); ++at) {
+        auto found = b.find(at->first);
+        if (found == b.end()) {
+            missing = true;
+            break;
+        }
+        taken.emplace_back(found->second, at->second);
+    }
+    for (auto const& [theirs, mine] : taken)
+        if (theirs != mine) return false;
+    return !missing;
 }
 
 // Makes one element independent as tn::copy_no_return does. The copy is made
@@ -88,9 +126,11 @@ std::uint64_t new_list_version() noexcept {
 bool kind_traits<hash_map_type>::equal(void const*, void const*, hash_map_type const& a, hash_map_type const& b) {
     if (a.size() != b.size()) return false;
     check_native_stack();
-    for (auto const& [key, mapped] : a) {
-        auto found = b.find(key);
-        if (found == b.end() || found->second != mapped) return false;
+    for (auto at = a.begin(); at != a.end(); ++at) {
+        auto found = b.find(at->first);
+        if (found == b.end()) return false;
+        if (may_call_out(found->second)) return equal_mapped_taken(at, a, b);
+        if (found->second != at->second) return false;
     }
     return true;
 }
@@ -117,13 +157,16 @@ ext_ptr const& kind_traits<hash_set_type>::ext() { return hash_set_ext; }
 
 bool kind_traits<pair_type>::equal(void const*, void const*, pair_type const& a, pair_type const& b) {
     check_native_stack();
-    return a.first == b.first && a.second == b.second;
+    if (!may_call_out(a.first)) return a.first == b.first && a.second == b.second;
+    pair_type const taken_a = a, taken_b = b;
+    return taken_a.first == taken_b.first && taken_a.second == taken_b.second;
 }
 std::string kind_traits<pair_type>::to_string(pair_type const& value) {
     check_native_stack();
-    std::string text = value.first.to_string();
+    pair_type const taken = value;
+    std::string text = taken.first.to_string();
     text += " : ";
-    text += value.second.to_string();
+    text += taken.second.to_string();
     return text;
 }
 void kind_traits<pair_type>::detach(pair_type& value) {

@@ -29,6 +29,11 @@ std::size_t array_iterator::position_in(array_type const& array) const {
     return mIndex;
 }
 
+bool array_iterator::belongs_to(array_type const& array) const {
+    return mContainer.holds<array_type>() && &mContainer.const_val<array_type>() == &array &&
+           array.size() == mLength && mIndex <= mLength;
+}
+
 any const& array_iterator::data() const {
     array_type const& array = elements();
     if (mIndex >= array.size()) throw_invalid_iterator();
@@ -69,6 +74,10 @@ list_iterator::position_type list_iterator::checked_position() const {
 list_iterator::position_type list_iterator::position_in(list_type const& list) const {
     if (&elements() != &list) throw_invalid_iterator();
     return checked_position();
+}
+
+bool list_iterator::belongs_to(list_type const& list) const {
+    return valid() && &mContainer.const_val<list_type>() == &list;
 }
 
 any const& list_iterator::data() const {

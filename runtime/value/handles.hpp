@@ -27,6 +27,9 @@ public:
     // The index as a position of the given array, which must be this
     // iterator's own; for inserting and erasing there.
     std::size_t position_in(array_type const& array) const;
+    // Whether the iterator is still a position of the given array: its value
+    // holds that array, which has kept its length.
+    bool belongs_to(array_type const& array) const;
     // The element the iterator designates; refused at the end.
     any const& data() const;
     // Moves by n elements (back when negative), staying between the first
@@ -64,6 +67,8 @@ public:
     // The checked position in the given list, which must be this iterator's
     // own; for inserting and erasing there.
     position_type position_in(list_type const& list) const;
+    // Whether the iterator is still a position of the given list.
+    bool belongs_to(list_type const& list) const;
     // The element the iterator designates; refused at the end.
     any const& data() const;
     // One node forward / back; refused past the end or before the first node.
