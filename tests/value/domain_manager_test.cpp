@@ -388,7 +388,6 @@ TEST(DomainManager, ClearAllDataDropsEveryScope) {
     EXPECT_EQ(s.manager.get_namespace()->get_domain().size(), 0u);
 }
 
-
 // A value that runs an action when it goes, as a structure's finalize does.
 struct on_release {
     explicit on_release(std::function<void()> what) : action(std::move(what)) {}
