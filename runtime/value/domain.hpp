@@ -169,6 +169,17 @@ public:
         release_values();
     }
 
+    // Unbinds the last bound name and hands over its value, under a new
+    // activation so that no reference cached before reaches the slot. The
+    // end of a run empties a storage so, last first, while the names before
+    // stay bound.
+    tn_impl::any take_last() noexcept {
+        tn_impl::any value = std::move(mSlots.back());
+        mSlots.pop_back();
+        mActivation = new_identity();
+        return value;
+    }
+
     // Set after each loop pass so a declaration that runs again rebinds.
     void reenter() noexcept { mReplace = true; }
     bool is_reentered() const noexcept { return mReplace; }

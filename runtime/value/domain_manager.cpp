@@ -197,14 +197,19 @@ std::shared_ptr<name_space> domain_manager::get_namespace() const {
 }
 
 void domain_manager::clear_all_data() {
+    while (!mMain.empty()) {
+        // A finalizer may open scopes and so move the stack's storages: the
+        // top is looked up again for every value, and none is held while
+        // one goes.
+        while (mMain.top().size() != 0) {
+            tn_impl::any const value = mMain.top().take_last();
+        }  // the value goes here, its name unbound
+        mMain.pop();
+    }
     mRecordLevels.clear();
     while (!mRecordSets.empty()) {
         mRecordSets.back().clear();
         mRecordSets.pop_back();
-    }
-    while (!mMain.empty()) {
-        mMain.top().clear();
-        mMain.pop();
     }
 }
 }  // namespace tn

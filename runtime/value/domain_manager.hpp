@@ -106,7 +106,12 @@ public:
     // The global names that are not built-in, values shared.
     std::shared_ptr<name_space> get_namespace() const;
 
-    // Drops every scope and record set; built-in names stay known.
+    // Drops every scope and record set; built-in names stay known. The
+    // values of each scope go last first, innermost scope first, while the
+    // names bound before each stay bound: a finalizer finds every name bound
+    // before its value, global functions and built-in names among them. A
+    // value that a finalizer stores in a slot not yet reached, or binds anew,
+    // goes when the loop reaches it; a name already passed is unbound.
     void clear_all_data();
 
     domain_type& current_domain() { return active().top(); }

@@ -126,4 +126,39 @@ TEST_F(Run, SecondRunFindsTheLibraryAsTheFirstDid) {
     EXPECT_EQ(result.out, "> > " + once + "> " + once + "> ");
     EXPECT_EQ(result.err, "");
 }
+// A run that exits inside a function clears its scopes innermost first; each
+// finalizer still finds the globals and the built-in names, with the
+// optimizer off or on.
+TEST_F(Run, ExitInsideAFunctionFinalizesInnermostFirstWithGlobalsBound) {
+    outcome const result = debug(
+        "var log = \"\"\n"
+        "struct Tag\n"
+        "    var name = \"\"\n"
+        "    function finalize()\n"
+        "        log += name + \" \"\n"
+        "        system.out.println(\"finalize \" + name + \", log: \" + log)\n"
+        "    end\n"
+        "end\n"
+        "var top = gcnew Tag\n"
+        "top->name = \"global\"\n"
+        "function inner()\n"
+        "    var own = gcnew Tag\n"
+        "    own->name = \"function\"\n"
+        "    block\n"
+        "        var deeper = gcnew Tag\n"
+        "        deeper->name = \"block\"\n"
+        "        system.exit(3)\n"
+        "    end\n"
+        "end\n"
+        "inner()\n",
+        "optimizer off\nrun\noptimizer on\nrun\n");
+    std::string const once = std::string(compiled) +
+                             "finalize block, log: block \n"
+                             "finalize function, log: block function \n"
+                             "finalize global, log: block function global \n" +
+                             normal_end(3);
+    EXPECT_EQ(result.out, "> > " + once + "> > " + once + "> ");
+    EXPECT_EQ(result.err, "");
+}
+
 }  // namespace

@@ -1,12 +1,15 @@
 // A small host for the script fixtures: compiles and runs one script file
 // with the runtime's own API, the way the debugger's run command does.
-// Usage: tn_test_host SCRIPT [ARGUMENTS...]
+// Usage: tn_test_host [--optimizer-off] SCRIPT [ARGUMENTS...]
+// --optimizer-off compiles as the debugger does after "optimizer off".
 // The script's directory is put in front of the default import path. An
 // uncaught error's text goes to standard error and the status is -1.
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
+#include "compiler/compiler.hpp"
 #include "instance/collect_garbage.hpp"
 #include "instance/context.hpp"
 #include "instance/instance.hpp"
@@ -24,8 +27,13 @@ int fail(char const* text, std::shared_ptr<tn::context_type>& context) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool const optimizer_off = argc >= 2 && std::string_view(argv[1]) == "--optimizer-off";
+    if (optimizer_off) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::cerr << "usage: tn_test_host SCRIPT [ARGUMENTS...]\n";
+        std::cerr << "usage: tn_test_host [--optimizer-off] SCRIPT [ARGUMENTS...]\n";
         return 2;
     }
     std::string const script = tn::process_path(argv[1]);
@@ -35,6 +43,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<tn::context_type> context;
     try {
         context = tn::create_context(tn::parse_cmd_args(argc - 1, argv + 1));
+        context->compiler->disable_optimizer = optimizer_off;
         context->instance->compile(script);
         context->instance->interpret();
     } catch (std::exception const& error) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -385,6 +386,68 @@ TEST(DomainManager, ClearAllDataDropsEveryScope) {
     EXPECT_EQ(error_text([&] { s.manager.get_var(var_id("x")); }), undefined_x);
     EXPECT_FALSE(s.manager.get_var_optimizable(var_id("x")).usable());
     EXPECT_EQ(s.manager.get_namespace()->get_domain().size(), 0u);
+}
+
+// A value that runs an action when it goes, as a structure's finalize does.
+struct on_release {
+    explicit on_release(std::function<void()> what) : action(std::move(what)) {}
+    std::function<void()> action;
+    ~on_release() {
+        if (action) action();
+    }
+};
+
+// Clearing at the end of a run: the innermost scope first, each scope's
+// values last first while the names before them stay bound. What a going
+// value stores in a slot not yet reached goes when the loop reaches it; a
+// name already passed stays unbound, also for a reference cached before.
+TEST(DomainManager, ClearAllDataReleasesLastFirstWhileEarlierNamesStayBound) {
+    Scopes s;
+    domain_manager& m = s.manager;
+    std::vector<std::string> seen;
+    auto bound_names = [&m](std::string who) {
+        for (char const* name : {"builtin", "a", "b", "c", "d", "x"}) {
+            if (error_text([&] { m.get_var(name); }).empty()) who += std::string(" ") + name;
+        }
+        return who;
+    };
+    auto finalized = [&](std::string who, std::function<void()> more = {}) {
+        return any::make<on_release>([&, who, more] {
+            seen.push_back(bound_names(who));
+            if (more) more();
+        });
+    };
+    var_id const cached_c("c");
+    m.add_buildin_var("builtin", any(tn::numeric(1)));
+    m.add_var("a", finalized("a", [&] {
+        // A scope of the finalizer's own, above the global one.
+        m.add_domain();
+        seen.push_back(error_text([&] { m.get_var(cached_c); }));
+        m.remove_domain();
+    }));
+    m.add_var("b", any(tn::numeric(2)));
+    m.add_var("c", finalized("c", [&] {
+        seen.push_back("b is " + m.get_var("b").const_val<tn::numeric>().to_string());
+        m.get_var("b") = finalized("stored in b");
+        seen.push_back(error_text([&] { m.get_var("d") = any(tn::numeric(3)); }));
+    }));
+    m.add_var("d", finalized("d"));
+    m.add_domain();
+    m.add_var("x", finalized("x"));
+    m.get_var(cached_c);
+
+    m.clear_all_data();
+    std::vector<std::string> const expected{"x builtin a b c d",
+                                            "d builtin a b c",
+                                            "c builtin a b",
+                                            "b is 2",
+                                            "Runtime Error: Use of undefined variable \"d\".",
+                                            "stored in b builtin a",
+                                            "a builtin",
+                                            "Runtime Error: Use of undefined variable \"c\"."};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(m.main_stack().empty());
+    EXPECT_TRUE(m.record_sets().empty());
 }
 
 }  // namespace
