@@ -22,7 +22,7 @@ void statement_try::run_impl() {
     }
     if (!caught) return;
     domain_manager& storage = runtime.storage;
-    storage.current_domain().clear();
+    storage.clear_domain();
     storage.add_var_no_return(mCatchName, tn_impl::any(*caught), false);
     caught.reset();
     run_statement_list(mCatchBody, runtime);

@@ -163,10 +163,20 @@ public:
     // An activation that bound nothing keeps its identity: no reference can
     // have cached it.
     void clear() noexcept {
-        mReplace = false;
-        if (mSlots.empty()) return;
-        mActivation = new_identity();
-        release_values();
+        release_values([this]() -> domain_type& { return *this; });
+    }
+
+    // clear() of a storage that the finalizers its values run may move (a
+    // scope of a stack that grows when they open scopes): the storage is
+    // looked up again through `storage()` after the values go, and nothing
+    // of it is held meanwhile.
+    template <typename Storage>
+    static void release_values(Storage&& storage) noexcept {
+        std::vector<tn_impl::any> values;
+        while (storage().take_values(values)) {
+            while (!values.empty()) values.pop_back();
+        }  // until no finalizer bound a name meanwhile
+        storage().keep_capacity(values);
     }
 
     // Unbinds the last bound name and hands over its value, under a new
@@ -217,14 +227,19 @@ private:
     bool locate(var_id const& id) const noexcept;
     // Forgets the names of unbound slots, under a new layout.
     void drop_unbound() noexcept;
-    // The values leave the storage first, then go one by one.
-    void release_values() noexcept {
-        std::vector<tn_impl::any> values;
-        do {
-            values.swap(mSlots);
-            while (!values.empty()) values.pop_back();
-        } while (!mSlots.empty());  // bound by a finalizer meanwhile
-        mSlots.swap(values);        // keeps the capacity
+    // Unbinds every name, under a new activation, and hands the values over
+    // to `into` (empty); false when nothing was bound.
+    bool take_values(std::vector<tn_impl::any>& into) noexcept {
+        mReplace = false;
+        if (mSlots.empty()) return false;
+        mActivation = new_identity();
+        into.swap(mSlots);
+        return true;
+    }
+    // Takes back the emptied storage take_values handed over, so that the
+    // next activation does not allocate.
+    void keep_capacity(std::vector<tn_impl::any>& emptied) noexcept {
+        if (mSlots.empty() && emptied.capacity() > mSlots.capacity()) mSlots.swap(emptied);
     }
     [[noreturn]] static void throw_undefined(std::string const& name);
 

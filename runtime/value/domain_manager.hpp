@@ -37,6 +37,9 @@ public:
     void add_domain() { active().push(); }
     void remove_domain() { active().pop(); }
     void reenter_domain() { active().top().reenter(); }
+    // Empties the innermost scope, which stays open (a `catch` that binds
+    // its name in the scope its `try` used).
+    void clear_domain() { active().clear_top(); }
 
     // Declaration records, used while compiling.
     void add_set() { mRecordSets.emplace_back(); }

@@ -38,9 +38,16 @@ public:
     }
     // The scope stays on the stack while its values go: a finalizer run by
     // them opens its scopes above it, never in its storage.
+    // Those scopes may outgrow the stack's storage and move it, so the scope
+    // is looked up again by its position.
     void pop() {
-        mData[mSize - 1].clear();
+        clear_top();
         --mSize;
+    }
+    // Empties the top scope; it stays the top.
+    void clear_top() noexcept {
+        std::size_t const pos = mSize - 1;
+        domain_type::release_values([this, pos]() -> domain_type& { return mData[pos]; });
     }
     domain_type& top() { return mData[mSize - 1]; }
     domain_type const& top() const { return mData[mSize - 1]; }
