@@ -1,7 +1,10 @@
 // Reads arbitrary text as JSON through the codec module's own json
 // functions, then turns the value into script values and back: the value
 // must come back equal. Integers above the 64-bit signed range become
-// floating script numbers, so a value holding one is only converted.
+// floating script numbers, and a whole number from 2^63 to 2^64 goes back
+// out as an unsigned integer whether it came in as one or as a real, so a
+// value holding either is only converted.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -38,11 +41,15 @@ any call(any const& function, any argument) {
     return function.const_val<tn::callable>().call(args);
 }
 
-bool holds_unsigned(Json::Value const& value) {
+bool past_signed_range(Json::Value const& value) {
     if (value.type() == Json::uintValue) return true;
+    if (value.type() == Json::realValue) {
+        double const real = value.asDouble();
+        return real >= 0x1p63 && real <= 0x1p64 && real == std::trunc(real);
+    }
     if (!value.isArray() && !value.isObject()) return false;
     for (Json::Value const& element : value)
-        if (holds_unsigned(element)) return true;
+        if (past_signed_range(element)) return true;
     return false;
 }
 }  // namespace
@@ -56,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         Json::Value const& original = parsed.const_val<Json::Value>();
         (void)call(json.to_string, parsed);
         any const again = call(json.from_var, call(json.to_var, parsed));
-        if (!holds_unsigned(original) && !(again.const_val<Json::Value>() == original)) {
+        if (!past_signed_range(original) && !(again.const_val<Json::Value>() == original)) {
             std::fprintf(stderr, "json: value changed by to_var/from_var:\n%s\n%s\n",
                          call(json.to_string, parsed).const_val<std::string>().c_str(),
                          call(json.to_string, again).const_val<std::string>().c_str());
