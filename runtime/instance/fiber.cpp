@@ -9,6 +9,7 @@
 #include "instance/instance.hpp"
 #include "instance/process_context.hpp"
 #include "value/error.hpp"
+#include "value/held_back.hpp"
 #include "value/pointer.hpp"
 #include "value/stack_guard.hpp"
 
@@ -55,6 +56,7 @@ unix_fiber::~unix_fiber() {
     // stack is unwound.
     while (!domains.empty()) domains.pop();
     tn_impl::finalizer_release::release_abandoned(finalizers);
+    tn_impl::release_abandoned(callouts);
     sanitizer_destroy(*this);
 }
 
@@ -101,9 +103,11 @@ void resume(std::shared_ptr<fiber_type> const& handle) {
     exchange_call_stacks(process, f);
     char const* const resumer_floor = tn_impl::set_native_stack_floor(f.stack_floor);
     tn_impl::exchange_finalizer_nest(f.finalizers);
+    tn_impl::enter_fiber_levels(f.callouts);
 
     switch_into(f);
 
+    tn_impl::leave_fiber_levels(f.callouts);
     tn_impl::exchange_finalizer_nest(f.finalizers);
     tn_impl::set_native_stack_floor(resumer_floor);
     exchange_call_stacks(process, f);
@@ -123,6 +127,9 @@ void yield() {
     process_context& process = *current_process;
     if (process.fiber_stack.empty()) throw lang_error("Cannot yield outside a fiber.");
     unix_fiber& f = running_fiber(process);
+    // The native code of the callout could not take it: what it reads may
+    // change or go while the fiber waits.
+    if (f.callouts.inside_callout()) throw lang_error("Cannot yield inside a callback run by native code.");
     f.state = fiber_state::suspended;
     switch_out(f);
 }

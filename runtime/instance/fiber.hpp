@@ -20,6 +20,7 @@
 
 #include "value/any.hpp"
 #include "value/api.hpp"
+#include "value/held_back.hpp"
 #include "value/domain.hpp"
 #include "value/release.hpp"
 #include "value/scope_stack.hpp"
@@ -108,6 +109,8 @@ public:
     // The finalizers the fiber is inside while it is suspended; exchanged
     // with the thread's while it runs.
     tn_impl::finalizer_nest finalizers;
+    // The fiber's callout levels (value/held_back.hpp).
+    tn_impl::fiber_levels callouts;
     // Bookkeeping of the sanitizers' fiber support (unused otherwise).
     void* sanitizer_fake_stack = nullptr;
     void const* resumer_stack_bottom = nullptr;

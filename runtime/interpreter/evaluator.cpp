@@ -10,6 +10,7 @@
 #include "interpreter/operands.hpp"
 #include "interpreter/runtime.hpp"
 #include "interpreter/structure.hpp"
+#include "value/callout.hpp"
 #include "value/error.hpp"
 #include "value/stack_guard.hpp"
 
@@ -415,8 +416,10 @@ any runtime_type::parse_array(token_array const& array) {
         if (token_expand const* expansion = tn_impl::expansion_at(tree)) {
             any const source = parse_expr(expansion->get_tree().root());
             // Copying an element may run script code that changes the
-            // source, so the array is looked at again for every element.
+            // source or gives it another value, so the array is looked at
+            // again for every element.
             for (std::size_t i = 0;; ++i) {
+                if (i != 0 && !source.holds<array_type>()) tn_impl::throw_changed_during_call();
                 array_type const& items = source.const_val<array_type>();
                 if (i >= items.size()) break;
                 elements.push_back(copy(items[i]));

@@ -8,6 +8,7 @@
 #include "instance/instance.hpp"
 #include "instance/process_context.hpp"
 #include "interpreter/statement_base.hpp"
+#include "value/held_back.hpp"
 #include "value/stack_guard.hpp"
 
 namespace tn {
@@ -40,6 +41,7 @@ inline void run_located(statement_base* statement) {
     } catch (...) {
         rethrow_located(*statement);
     }
+    tn_impl::at_statement_end();
 }
 
 // Runs the list in order and stops after a statement that leaves the return,

@@ -10,6 +10,7 @@
 #include "interpreter/operands.hpp"
 #include "value/callable.hpp"
 #include "value/error.hpp"
+#include "value/held_back.hpp"
 #include "value/release.hpp"
 #include "value/stack_guard.hpp"
 
@@ -73,8 +74,9 @@ structure::~structure() {
     if (finalize == nullptr) return;
     // What finalize drops goes as it drops it; the members go after it.
     tn_impl::finalizer_release const own_values;
+    tn_impl::finalizer_scope const running;
     try {
-        invoke(any(*finalize), view());
+        invoke_in_place(any(*finalize), view());
     } catch (std::exception const& error) {
         report_finalize_error(error.what());
     } catch (lang_error const& error) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "binding/invoke.hpp"
+#include "value/held_back.hpp"
 
 namespace tn_impl {
 namespace {
@@ -30,6 +31,7 @@ public:
         }
         argv.push_back(a);
         argv.push_back(b);
+        callout_scope const level;
         return function->call(argv).const_val<bool>();
     }
 

@@ -31,12 +31,15 @@ struct proxy_list_prefill {
 }  // namespace
 
 void any::free_value(proxy* p) noexcept {
-    if (p->data != nullptr && !in_cell(p)) p->data->kill();
+    baseHolder* const data = p->data;
+    bool const own = data != nullptr && !in_cell(p);
     switch (p->cell) {
-        case 0: allocator.free(p); return;
-        case kind_tag<tn::numeric>: cell_allocator<tn::numeric>.free(p); return;
-        default: cell_allocator<bool>.free(p); return;
+        case 0: allocator.free(p); break;
+        case kind_tag<tn::numeric>: cell_allocator<tn::numeric>.free(p); break;
+        default: cell_allocator<bool>.free(p); break;
     }
+    // The proxy is gone first: a finalizer the holder runs finds no trace of it.
+    if (own) dispose(data);
 }
 
 void any::leave_cell(proxy* p) {
@@ -217,8 +220,10 @@ void any::clone() {
         copy->kill();
         throw;
     }
-    release();
-    mDat = fresh;
+    // The copy is stored before the original is released: a finalizer that
+    // runs then may free whatever holds this handle.
+    proxy* const old = std::exchange(mDat, fresh);
+    if (--old->refcount == 0) destroy(old);
 }
 
 void any::detach() const {
@@ -264,7 +269,7 @@ void any::take_duplicate(any const& other) {
     baseHolder* const fresh = other.mDat->data->duplicate();
     bool const was_in_cell = in_cell(mDat);
     baseHolder* const old = std::exchange(mDat->data, fresh);
-    if (!was_in_cell) old->kill();
+    if (!was_in_cell) dispose(old);
 }
 
 std::ostream& operator<<(std::ostream& out, any const& value) { return out << value.to_string(); }

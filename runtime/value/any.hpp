@@ -2,6 +2,7 @@
 // The script value: a handle to a shared, reference-counted proxy that owns
 // one typed holder. Copying a handle shares the proxy; the value itself is
 // copied only on request (clone, tn::copy).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -81,17 +82,22 @@ public:
 
     ~any() { release(); }
 
+    // An assignment stores the new value before it releases the old one, and
+    // touches nothing after: a finalizer the release runs may free the slot
+    // being assigned, the container that holds it, or the value assigned.
     any& operator=(any const& other) noexcept {
-        if (mDat == other.mDat) return *this;
+        proxy* const old = mDat;
+        if (old == other.mDat) return *this;
         if (other.mDat != nullptr) ++other.mDat->refcount;
-        release();
         mDat = other.mDat;
+        drop(old);
         return *this;
     }
     any& operator=(any&& other) noexcept {
         if (this != &other) {
-            release();
+            proxy* const old = mDat;
             mDat = std::exchange(other.mDat, nullptr);
+            drop(old);
         }
         return *this;
     }
@@ -176,10 +182,12 @@ private:
     // Drops this handle's reference; the last one frees the value (see
     // value/release.hpp for the order).
     void release() noexcept {
-        proxy* p = mDat;
-        if (p == nullptr) return;
+        proxy* const p = mDat;
         mDat = nullptr;
-        if (--p->refcount == 0) destroy(p);
+        drop(p);
+    }
+    static void drop(proxy* p) noexcept {
+        if (p != nullptr && --p->refcount == 0) destroy(p);
     }
     static void destroy(proxy* p) noexcept;
     // Destroys each value of a waiting list (see value/release.hpp).
@@ -201,6 +209,9 @@ private:
     }
     // Frees the proxy's holder and the proxy.
     static void free_value(proxy* p) noexcept;
+    // Destroys a holder that no proxy holds any more, or holds it back while
+    // native code may still read it (see value/callout.hpp).
+    static void dispose(baseHolder* data) noexcept;
     // Gives a value whose holder is in its cell a copy of it elsewhere.
     static void leave_cell(proxy* p);
 
@@ -210,9 +221,14 @@ private:
     proxy* mDat = nullptr;
 };
 
+// The count of callouts this runtime copy has begun (see value/callout.hpp);
+// a holder is stamped with it when it is made.
+extern std::atomic<std::uint64_t> callout_epoch;
+
 class any::baseHolder {
 public:
-    explicit baseHolder(std::uint8_t tag = 0) noexcept : mTag(tag) {}
+    explicit baseHolder(std::uint8_t tag = 0) noexcept
+        : mTag(tag), mBirth(callout_epoch.load(std::memory_order_relaxed)) {}
     baseHolder(baseHolder const&) = delete;
     baseHolder& operator=(baseHolder const&) = delete;
     virtual ~baseHolder() = default;
@@ -240,9 +256,20 @@ public:
     }
     // The kind_tag of the held kind; 0 for the untagged ones.
     std::uint8_t tag() const noexcept { return mTag; }
+    // How many callouts had begun when the holder was made: native code that
+    // began one before can hold a reference into it.
+    std::uint64_t birth() const noexcept { return mBirth; }
+    // A holder held back from destruction (value/held_back.hpp) needs its
+    // birth no more: the place links the next one held back.
+    baseHolder* next_held() const noexcept {
+        return reinterpret_cast<baseHolder*>(static_cast<std::uintptr_t>(mBirth));
+    }
+    void set_next_held(baseHolder* next) noexcept { mBirth = reinterpret_cast<std::uintptr_t>(next); }
 
 private:
-    std::uint8_t mTag;
+    // Both fit in the padding after the virtual table pointer.
+    std::uint64_t mTag : 8;
+    std::uint64_t mBirth : 56;
 };
 
 // The holder of a native value of type T, with its own free list.

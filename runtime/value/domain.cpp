@@ -155,13 +155,15 @@ void domain_type::drop_unbound() noexcept {
     mLayouts.resize(bound + 1);
 }
 
-std::size_t domain_type::bind(std::string const& name, std::size_t hash, tn_impl::any const& value) {
+std::size_t domain_type::bind(std::string const& name, std::size_t hash, tn_impl::any const& value,
+                              tn_impl::any& replaced) {
     std::size_t const bound = mSlots.size();
     auto it = mIndex.find(name, hash);
     if (it != mIndex.end()) {
         if (it->second < bound) {
-            mSlots[it->second] = value;  // assigning the same value is a no-op
-            return it->second;
+            std::size_t const slot = it->second;
+            rebind(slot, value, replaced);  // binding the same value again is a no-op
+            return slot;
         }
         if (it->second == bound) {  // the layout's next name
             mSlots.push_back(value);
@@ -188,21 +190,23 @@ std::size_t domain_type::bind(std::string const& name, std::size_t hash, tn_impl
 }
 
 domain_type& domain_type::add_var(std::string const& name, tn_impl::any const& value) {
-    bind(name, hash_name(name.data(), name.size()), value);
+    tn_impl::any replaced;
+    bind(name, hash_name(name.data(), name.size()), value, replaced);
     return *this;
 }
 
 // Binding other than at the layout's next slot with room for the value.
 domain_type& domain_type::bind_other(var_id const& id, tn_impl::any const& value) {
+    tn_impl::any replaced;
     std::size_t const count = mSlots.size();
     if (id.mSlot < mIndex.size() && mLayouts[id.mSlot + 1] == id.mIdentity && id.mSlot <= count) {
         // The layout gave this name the slot: no hashing.
         if (id.mSlot == count)
             mSlots.push_back(value);
         else
-            mSlots[id.mSlot] = value;
+            rebind(id.mSlot, value, replaced);
     } else {
-        cache(id, bind(id.mName, id.mHash, value));
+        cache(id, bind(id.mName, id.mHash, value, replaced));
     }
     id.mActivation = mActivation;
     return *this;
@@ -212,10 +216,12 @@ bool domain_type::add_var_optimal(std::string const& name, tn_impl::any const& v
     std::size_t const hash = hash_name(name.data(), name.size());
     auto it = mIndex.find(name, hash);
     if (it == mIndex.end() || it->second >= mSlots.size()) {
-        bind(name, hash, value);
+        tn_impl::any replaced;
+        bind(name, hash, value, replaced);
         return true;
     }
     if (!mReplace && !override) return false;
+    // The last step: what the slot held goes once the storage is done with.
     mSlots[it->second] = value;
     return true;
 }

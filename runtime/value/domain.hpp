@@ -220,8 +220,16 @@ private:
         id.mSlot = slot;
         id.mIdentity = mLayouts[slot + 1];
     }
-    std::size_t bind(std::string const& name, std::size_t hash, tn_impl::any const& value);
+    // Binding a bound name again moves the value it had to `replaced`: the
+    // caller releases it last, once it is done with the storage, since a
+    // finalizer the release runs may move or free it (a deep recursion
+    // growing the stack of scopes, a structure whose members these are).
+    std::size_t bind(std::string const& name, std::size_t hash, tn_impl::any const& value, tn_impl::any& replaced);
     domain_type& bind_other(var_id const& id, tn_impl::any const& value);
+    void rebind(std::size_t slot, tn_impl::any const& value, tn_impl::any& replaced) {
+        replaced = std::move(mSlots[slot]);
+        mSlots[slot] = value;
+    }
 
     void resolve(var_id const& id);
     bool locate(var_id const& id) const noexcept;

@@ -1,0 +1,81 @@
+#include "value/held_back.hpp"
+
+namespace tn_impl {
+std::atomic<std::uint64_t> callout_epoch{0};
+
+thread_local constinit callout_level thread_level;
+thread_local constinit callout_level* innermost_level = nullptr;
+
+namespace {
+void append(callout_level& level, any::baseHolder* data) noexcept {
+    data->set_next_held(nullptr);
+    if (level.last != nullptr)
+        level.last->set_next_held(data);
+    else
+        level.first = data;
+    level.last = data;
+}
+}  // namespace
+
+
+void any::dispose(baseHolder* data) noexcept {
+    callout_level* level = &innermost();
+    std::uint64_t const birth = data->birth();
+    if (birth >= level->start) {
+        data->kill();
+        return;
+    }
+    // The deepest level that began before the holder was made: the native
+    // operations that can read it all run inside it. The thread's own level
+    // began first of all.
+    do level = level->outer;
+    while (level != nullptr && level->start > birth);
+    append(level != nullptr ? *level : thread_level, data);
+}
+
+void release_held_back(callout_level& level) noexcept {
+    // Destroying one may hold back more on this level: they go too.
+    while (any::baseHolder* const data = level.first) {
+        level.first = data->next_held();
+        if (level.first == nullptr) level.last = nullptr;
+        data->kill();
+    }
+}
+
+void at_script_end() noexcept {
+    if (innermost_level == nullptr) release_held_back(thread_level);
+}
+
+callout_scope::callout_scope() noexcept {
+    mLevel.start = callout_epoch.fetch_add(1, std::memory_order_relaxed) + 1;
+    mLevel.outer = &innermost();
+    innermost_level = &mLevel;
+}
+
+callout_scope::~callout_scope() {
+    // Still the innermost level: what the destroyed holders' finalizers drop
+    // is judged here.
+    release_held_back(mLevel);
+    innermost_level = mLevel.outer == &thread_level ? nullptr : mLevel.outer;
+}
+
+void enter_fiber_levels(fiber_levels& fiber) noexcept {
+    callout_level& resumer = innermost();
+    fiber.base.start = resumer.start;
+    fiber.base.outer = &resumer;
+    innermost_level = fiber.innermost;
+}
+
+void leave_fiber_levels(fiber_levels& fiber) noexcept {
+    fiber.innermost = innermost_level;
+    innermost_level = fiber.base.outer == &thread_level ? nullptr : fiber.base.outer;
+    fiber.base.outer = nullptr;
+}
+
+void release_abandoned(fiber_levels& fiber) noexcept {
+    for (callout_level* level = fiber.innermost; level != nullptr && level != &fiber.base; level = level->outer)
+        release_held_back(*level);
+    release_held_back(fiber.base);
+    fiber.innermost = &fiber.base;
+}
+}  // namespace tn_impl

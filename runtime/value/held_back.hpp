@@ -1,0 +1,113 @@
+#pragma once
+// Holders that native code may still read are held back from destruction.
+//
+// Native code that runs script code (a copy running "duplicate", a
+// comparison running "equal", printing running "to_string", a comparator,
+// "initialize") keeps references into what it works on: the members of the
+// structure it copies, the two halves of a pair, the holder of a container.
+// The script code may replace or drop any of those values. So each such call
+// is a callout level: it begins a new callout count (value/any.hpp stamps
+// every holder with the count at its making), and while it runs, a holder
+// made before it began that loses its last proxy is not destroyed. It waits
+// on the deepest level that began before the holder was made and is
+// destroyed at that level's next safe point, once every native operation
+// that could read it has returned:
+//
+// - at the end of a statement run at that level (the script's own level
+//   counts as level 0), unless a "finalize" runs at that level, since the
+//   release that started it may still be reading;
+// - when that level's callout returns;
+// - at the end of the script.
+//
+// A holder made inside the innermost level is destroyed at once, as always:
+// no native operation outside the level can have read it. A "finalize" is
+// not a level: what it drops goes before it returns, except what was made
+// before an enclosing callout began. A fiber's levels continue the levels
+// of the code that resumes it.
+#include <cstdint>
+
+#include "value/any.hpp"
+
+namespace tn_impl {
+struct callout_level {
+    // The callout count when the level began; 0 for a flow's own level.
+    std::uint64_t start = 0;
+    // The finalizers running at this level: no safe point while one runs.
+    int finalizing = 0;
+    // What waits for the level's next safe point, in the order it came.
+    any::baseHolder* first = nullptr;
+    any::baseHolder* last = nullptr;
+    // The level this one runs inside.
+    callout_level* outer = nullptr;
+};
+
+// The thread's own level, and the innermost level of the running flow of
+// control: a callout, or the base level of the fiber that runs; null for the
+// thread's own level.
+extern thread_local constinit callout_level thread_level;
+extern thread_local constinit callout_level* innermost_level;
+
+inline callout_level& innermost() noexcept {
+    callout_level* const level = innermost_level;
+    return level != nullptr ? *level : thread_level;
+}
+
+// Native code about to run script code that may change or free anything:
+// the callout level lasts while the object lives.
+class callout_scope {
+public:
+    callout_scope() noexcept;
+    ~callout_scope();
+    callout_scope(callout_scope const&) = delete;
+    callout_scope& operator=(callout_scope const&) = delete;
+
+private:
+    callout_level mLevel;
+};
+
+// A "finalize" running: no safe point at the level until it returns.
+class finalizer_scope {
+public:
+    finalizer_scope() noexcept : mLevel(innermost()) { ++mLevel.finalizing; }
+    ~finalizer_scope() { --mLevel.finalizing; }
+    finalizer_scope(finalizer_scope const&) = delete;
+    finalizer_scope& operator=(finalizer_scope const&) = delete;
+
+private:
+    callout_level& mLevel;
+};
+
+// Destroys what the level holds back.
+void release_held_back(callout_level& level) noexcept;
+
+// A statement ended: a safe point of the innermost level.
+inline void at_statement_end() noexcept {
+    callout_level& level = innermost();
+    if (level.first != nullptr && level.finalizing == 0) [[unlikely]]
+        release_held_back(level);
+}
+
+// The script ended: what the thread's own level still holds back goes.
+void at_script_end() noexcept;
+
+// A fiber's own level while it runs inside its resumer's innermost level,
+// and the flow's innermost level while it is suspended.
+struct fiber_levels {
+    callout_level base;
+    callout_level* innermost = &base;
+
+    fiber_levels() = default;
+    fiber_levels(fiber_levels const&) = delete;
+    fiber_levels& operator=(fiber_levels const&) = delete;
+
+    // Whether the fiber runs script code inside a callout of its own.
+    bool inside_callout() const noexcept { return innermost_level != &base; }
+};
+
+// Switching into the fiber and back out of it.
+void enter_fiber_levels(fiber_levels& fiber) noexcept;
+void leave_fiber_levels(fiber_levels& fiber) noexcept;
+
+// Destroys what an abandoned fiber held back.
+void release_abandoned(fiber_levels& fiber) noexcept;
+}  // namespace tn_impl
