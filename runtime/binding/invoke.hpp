@@ -42,9 +42,11 @@ tn_impl::any invoke_in_place(tn_impl::any const& function, Args&&... args) {
 
 // The same as a callout: what the native caller still reads is held back
 // until it is done with it.
+// The arguments are shared, never moved in: a temporary the caller made for
+// the call goes with the caller's expression, outside the callout.
 template <typename... Args>
-tn_impl::any invoke(tn_impl::any const& function, Args&&... args) {
+tn_impl::any invoke(tn_impl::any const& function, Args const&... args) {
     tn_impl::callout_scope const level;
-    return invoke_in_place(function, std::forward<Args>(args)...);
+    return invoke_in_place(function, args...);
 }
 }  // namespace tn

@@ -9,6 +9,7 @@
 #include "instance/process_context.hpp"
 #include "instance/quiet_release.hpp"
 #include "interpreter/statement_base.hpp"
+#include "value/held_back.hpp"
 
 namespace tn {
 namespace {
@@ -38,7 +39,12 @@ void collect_garbage() {
 void collect_garbage(std::shared_ptr<context_type>& context) {
     process_context::cleanup_context();
     if (context != nullptr) {
+        // What native code held back for the last statement goes while the
+        // script's names are bound, and what the end of the run holds back
+        // goes after it.
+        tn_impl::at_script_end();
         if (context->instance != nullptr) context->instance->storage.clear_all_data();
+        tn_impl::at_script_end();
         // What the program still holds beyond its storage goes without
         // running script code.
         quiet_release const quiet;

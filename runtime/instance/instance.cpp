@@ -49,6 +49,7 @@ void instance_type::interpret() {
         try {
             poll_interrupt();
             statement->run_impl();
+            tn_impl::at_statement_end();
         } catch (lang_error const& error) {
             throw fatal_error(std::string("Uncaught exception: ") + error.what());
         } catch (exception const&) {

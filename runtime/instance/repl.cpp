@@ -10,6 +10,7 @@
 #include "compiler/method.hpp"
 #include "instance/context.hpp"
 #include "instance/instance.hpp"
+#include "value/held_back.hpp"
 #include "instance/process_context.hpp"
 #include "interpreter/statement_base.hpp"
 #include "interpreter/statement_runner.hpp"
@@ -155,6 +156,7 @@ void repl::interpret(std::string const& text, token_line& line) {
                         statement->repl_run_impl();
                     else
                         statement->run_impl();
+                    tn_impl::at_statement_end();
                 }
                 break;
             }

@@ -221,14 +221,13 @@ private:
     proxy* mDat = nullptr;
 };
 
-// The count of callouts this runtime copy has begun (see value/callout.hpp);
+// The count of callouts this runtime copy has begun (value/held_back.hpp);
 // a holder is stamped with it when it is made.
 extern std::atomic<std::uint64_t> callout_epoch;
 
 class any::baseHolder {
 public:
-    explicit baseHolder(std::uint8_t tag = 0) noexcept
-        : mTag(tag), mBirth(callout_epoch.load(std::memory_order_relaxed)) {}
+    explicit baseHolder(std::uint8_t tag = 0) noexcept : mTag(tag) {}
     baseHolder(baseHolder const&) = delete;
     baseHolder& operator=(baseHolder const&) = delete;
     virtual ~baseHolder() = default;
@@ -257,19 +256,35 @@ public:
     // The kind_tag of the held kind; 0 for the untagged ones.
     std::uint8_t tag() const noexcept { return mTag; }
     // How many callouts had begun when the holder was made: native code that
-    // began one before can hold a reference into it.
-    std::uint64_t birth() const noexcept { return mBirth; }
-    // A holder held back from destruction (value/held_back.hpp) needs its
-    // birth no more: the place links the next one held back.
-    baseHolder* next_held() const noexcept {
-        return reinterpret_cast<baseHolder*>(static_cast<std::uintptr_t>(mBirth));
-    }
-    void set_next_held(baseHolder* next) noexcept { mBirth = reinterpret_cast<std::uintptr_t>(next); }
+    // began one before may read it (value/held_back.hpp). never_held for the
+    // kinds whose value natives copy out before they call out (numbers,
+    // booleans, characters): those go at once.
+    virtual std::uint64_t birth() const noexcept = 0;
+    static constexpr std::uint64_t never_held = ~std::uint64_t{0};
 
 private:
-    // Both fit in the padding after the virtual table pointer.
-    std::uint64_t mTag : 8;
-    std::uint64_t mBirth : 56;
+    std::uint8_t mTag;
+};
+
+// A holder's birth, 48 bits in the padding after its tag. Kinds of byte
+// alignment (numbers, characters) put their value there instead and have none.
+template <bool Stamped>
+struct birth_stamp {
+    birth_stamp() noexcept = default;
+    static constexpr std::uint64_t value() noexcept { return any::baseHolder::never_held; }
+};
+template <>
+struct [[gnu::packed]] birth_stamp<true> {
+    birth_stamp() noexcept {
+        std::uint64_t const now = callout_epoch.load(std::memory_order_relaxed);
+        mLow = static_cast<std::uint32_t>(now);
+        mHigh = static_cast<std::uint16_t>(now >> 32);
+    }
+    std::uint64_t value() const noexcept { return (std::uint64_t{mHigh} << 32) | mLow; }
+
+private:
+    std::uint16_t mHigh;
+    std::uint32_t mLow;
 };
 
 // The holder of a native value of type T, with its own free list.
@@ -308,7 +323,12 @@ public:
     }
     std::shared_ptr<tn::name_space> const& get_ext() const override { return traits::ext(); }
     char const* get_type_name() const override { return traits::type_name(); }
+    std::uint64_t birth() const noexcept override { return mBirth.value(); }
 
+private:
+    [[no_unique_address]] birth_stamp<(alignof(T) >= 4)> mBirth;
+
+public:
     T mDat;
 
 private:

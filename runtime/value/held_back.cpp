@@ -1,5 +1,7 @@
 #include "value/held_back.hpp"
 
+#include <utility>
+
 namespace tn_impl {
 std::atomic<std::uint64_t> callout_epoch{0};
 
@@ -8,18 +10,23 @@ thread_local constinit callout_level* innermost_level = nullptr;
 
 namespace {
 void append(callout_level& level, any::baseHolder* data) noexcept {
-    data->set_next_held(nullptr);
-    if (level.last != nullptr)
-        level.last->set_next_held(data);
-    else
-        level.first = data;
-    level.last = data;
+    try {
+        if (level.held == nullptr) level.held = new std::vector<any::baseHolder*>();
+        level.held->push_back(data);
+    } catch (...) {
+        // Out of memory: it cannot wait.
+        data->kill();
+    }
 }
 }  // namespace
 
 
 void any::dispose(baseHolder* data) noexcept {
     callout_level* level = &innermost();
+    if (level->start == 0) {  // no callout runs: the common case
+        data->kill();
+        return;
+    }
     std::uint64_t const birth = data->birth();
     if (birth >= level->start) {
         data->kill();
@@ -35,10 +42,10 @@ void any::dispose(baseHolder* data) noexcept {
 
 void release_held_back(callout_level& level) noexcept {
     // Destroying one may hold back more on this level: they go too.
-    while (any::baseHolder* const data = level.first) {
-        level.first = data->next_held();
-        if (level.first == nullptr) level.last = nullptr;
-        data->kill();
+    while (level.held != nullptr) {
+        std::vector<any::baseHolder*>* const batch = std::exchange(level.held, nullptr);
+        for (any::baseHolder* const data : *batch) data->kill();
+        delete batch;
     }
 }
 

@@ -25,6 +25,7 @@
 // before an enclosing callout began. A fiber's levels continue the levels
 // of the code that resumes it.
 #include <cstdint>
+#include <vector>
 
 #include "value/any.hpp"
 
@@ -34,9 +35,9 @@ struct callout_level {
     std::uint64_t start = 0;
     // The finalizers running at this level: no safe point while one runs.
     int finalizing = 0;
-    // What waits for the level's next safe point, in the order it came.
-    any::baseHolder* first = nullptr;
-    any::baseHolder* last = nullptr;
+    // What waits for the level's next safe point, in the order it came;
+    // made when the first one comes.
+    std::vector<any::baseHolder*>* held = nullptr;
     // The level this one runs inside.
     callout_level* outer = nullptr;
 };
@@ -83,7 +84,7 @@ void release_held_back(callout_level& level) noexcept;
 // A statement ended: a safe point of the innermost level.
 inline void at_statement_end() noexcept {
     callout_level& level = innermost();
-    if (level.first != nullptr && level.finalizing == 0) [[unlikely]]
+    if (level.held != nullptr && level.finalizing == 0) [[unlikely]]
         release_held_back(level);
 }
 

@@ -29,10 +29,15 @@ TEST(Invoke, PassesArgumentsInOrder) {
     any second("two");
     any result = tn::invoke(function, first, std::move(second));
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].get_proxy(), first.get_proxy());  // read-only arguments are shared
+    EXPECT_EQ(seen[0].get_proxy(), first.get_proxy());  // arguments are shared
     EXPECT_EQ(seen[1].const_val<std::string>(), "two");
-    EXPECT_FALSE(second.usable());  // temporaries are moved in
+    // Even a temporary: it goes with the caller's expression, not inside the callout.
+    EXPECT_TRUE(second.usable());
     EXPECT_EQ(result.get_proxy(), first.get_proxy());
+    // At the caller's own level, temporaries are moved in.
+    seen.clear();
+    tn::invoke_in_place(function, first, std::move(second));
+    EXPECT_FALSE(second.usable());
 }
 
 TEST(Invoke, BoundMethodPassesItsObjectFirst) {
