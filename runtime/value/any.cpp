@@ -1,5 +1,6 @@
 #include "value/any.hpp"
 #include "value/numeric.hpp"
+#include "value/held_back.hpp"
 #include "value/release.hpp"
 #include "value/stack_guard.hpp"
 
@@ -39,7 +40,12 @@ void any::free_value(proxy* p) noexcept {
         default: cell_allocator<bool>.free(p); break;
     }
     // The proxy is gone first: a finalizer the holder runs finds no trace of it.
-    if (own) dispose(data);
+    if (own) {
+        if (goes_at_once(data))
+            data->kill();
+        else
+            dispose(data);
+    }
 }
 
 void any::leave_cell(proxy* p) {

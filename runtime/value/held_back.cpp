@@ -7,12 +7,14 @@ std::atomic<std::uint64_t> callout_epoch{0};
 
 thread_local constinit callout_level thread_level;
 thread_local constinit callout_level* innermost_level = nullptr;
+thread_local constinit std::size_t held_back_count = 0;
 
 namespace {
 void append(callout_level& level, any::baseHolder* data) noexcept {
     try {
         if (level.held == nullptr) level.held = new std::vector<any::baseHolder*>();
         level.held->push_back(data);
+        ++held_back_count;
     } catch (...) {
         // Out of memory: it cannot wait.
         data->kill();
@@ -22,16 +24,12 @@ void append(callout_level& level, any::baseHolder* data) noexcept {
 
 
 void any::dispose(baseHolder* data) noexcept {
+    if (goes_at_once(data)) {
+        data->kill();
+        return;
+    }
     callout_level* level = &innermost();
-    if (level->start == 0) {  // no callout runs: the common case
-        data->kill();
-        return;
-    }
     std::uint64_t const birth = data->birth();
-    if (birth >= level->start) {
-        data->kill();
-        return;
-    }
     // The deepest level that began before the holder was made: the native
     // operations that can read it all run inside it. The thread's own level
     // began first of all.
@@ -44,9 +42,15 @@ void release_held_back(callout_level& level) noexcept {
     // Destroying one may hold back more on this level: they go too.
     while (level.held != nullptr) {
         std::vector<any::baseHolder*>* const batch = std::exchange(level.held, nullptr);
+        held_back_count -= batch->size();
         for (any::baseHolder* const data : *batch) data->kill();
         delete batch;
     }
+}
+
+void release_at_statement_end() noexcept {
+    callout_level& level = innermost();
+    if (level.held != nullptr && level.finalizing == 0) release_held_back(level);
 }
 
 void at_script_end() noexcept {

@@ -24,6 +24,7 @@
 // not a level: what it drops goes before it returns, except what was made
 // before an enclosing callout began. A fiber's levels continue the levels
 // of the code that resumes it.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -78,14 +79,26 @@ private:
     callout_level& mLevel;
 };
 
+// How many holders the levels of this thread hold back: statements end
+// with one test while none waits.
+extern thread_local constinit std::size_t held_back_count;
+
 // Destroys what the level holds back.
 void release_held_back(callout_level& level) noexcept;
 
+// Whether the holder can go at once: no callout runs, or it was made in the
+// innermost one.
+inline bool goes_at_once(any::baseHolder const* data) noexcept {
+    std::uint64_t const start = innermost().start;
+    return start == 0 || data->birth() >= start;
+}
+
+void release_at_statement_end() noexcept;
+
 // A statement ended: a safe point of the innermost level.
 inline void at_statement_end() noexcept {
-    callout_level& level = innermost();
-    if (level.held != nullptr && level.finalizing == 0) [[unlikely]]
-        release_held_back(level);
+    if (held_back_count != 0) [[unlikely]]
+        release_at_statement_end();
 }
 
 // The script ended: what the thread's own level still holds back goes.
