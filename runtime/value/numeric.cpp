@@ -34,10 +34,14 @@ numeric::int_type saturating_integer(numeric const& value) noexcept {
 
 double nearest_double(numeric::float_type value) noexcept {
     double const narrowed = static_cast<double>(value);
-    // A value that a double holds exactly is its own nearest: every decimal
-    // that reads back as it lies far closer to it than half a double's step.
     // Beyond the double's range the narrowed value is already the infinity.
     if (!std::isfinite(narrowed) || narrowed == value) return narrowed;
+    // Every decimal that reads back as the value lies within half a long
+    // double's step of it, so on the value's side of any point halfway
+    // between two doubles, unless the value is that point itself: only then
+    // does narrowing break a tie that the decimal does not have.
+    double const neighbour = std::nextafter(narrowed, value > narrowed ? HUGE_VAL : -HUGE_VAL);
+    if ((static_cast<numeric::float_type>(narrowed) + neighbour) / 2 != value) return narrowed;
     char text[64];
     char const* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
     double nearest = narrowed;

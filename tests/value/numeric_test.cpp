@@ -142,6 +142,7 @@ TEST(Numeric, NearestDoubleOfTheDecimal) {
         {"negative, small", -3.5043745550716e-110L, -3.5043745550716e-110},
         {"0.1", 0.1L, 0.1},
         {"held by a double exactly", 0.5L, 0.5},
+        {"a decimal exactly halfway between two doubles", 9007199254740993.0L, 9007199254740992.0},
         {"negative zero", -0.0L, -0.0},
         {"just above the largest double", 1.7976931348623158e308L, largest},
         {"beyond the double's range", 1.8e308L, inf},
