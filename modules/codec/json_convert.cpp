@@ -37,7 +37,7 @@ Json::Value from_var(any const& value, int depth) {
         // read, has no signed form but keeps every bit as an unsigned one.
         if (real >= 0x1p63L && real < 0x1p64L && real == std::trunc(real))
             return Json::Value(static_cast<Json::UInt64>(real));
-        return Json::Value(static_cast<double>(real));
+        return Json::Value(tn::nearest_double(real));
     }
     if (type == typeid(std::string)) return Json::Value(value.const_val<std::string>());
     if (type == typeid(bool)) return Json::Value(value.const_val<bool>());

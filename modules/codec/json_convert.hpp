@@ -7,9 +7,10 @@
 
 namespace tni_root_namespace::json {
 // null, numbers (integers as 64-bit, whole numbers in [2^63, 2^64) as
-// unsigned 64-bit), strings, booleans, arrays and hash maps
-// with string keys (another key raises tn::lang_error "Only support string
-// key in map."); any other value becomes the string of its printed text.
+// unsigned 64-bit, other reals as the double nearest their decimal), strings,
+// booleans, arrays and hash maps with string keys (another key raises
+// tn::lang_error "Only support string key in map."); any other value becomes
+// the string of its printed text.
 Json::Value from_var(tn_impl::any const& value);
 // The other way: null, numbers, strings, booleans, arrays, and objects as
 // hash maps with string keys; every value made is new.

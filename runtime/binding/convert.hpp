@@ -29,9 +29,10 @@ template <>
 struct script_to_native<long, tn::numeric> {
     static long convert(tn::numeric const& n) { return n.to_integer(); }
 };
+// A real as the double nearest the decimal it holds.
 template <>
 struct script_to_native<double, tn::numeric> {
-    static double convert(tn::numeric const& n) { return static_cast<double>(n.as_float()); }
+    static double convert(tn::numeric const& n) { return tn::nearest_double(n.as_float()); }
 };
 
 // A shared pointer gives the object it points at; one that points at nothing

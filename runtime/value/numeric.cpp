@@ -1,6 +1,7 @@
 #include "value/numeric.hpp"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -29,6 +30,23 @@ numeric::int_type saturating_integer(numeric const& value) noexcept {
     if (!(f < kTwo63)) return std::numeric_limits<numeric::int_type>::max();
     if (!(f > -kTwo63 - 1)) return std::numeric_limits<numeric::int_type>::min();
     return static_cast<numeric::int_type>(f);
+}
+
+double nearest_double(numeric::float_type value) noexcept {
+    double const narrowed = static_cast<double>(value);
+    // Beyond the double's range the narrowed value is already the infinity.
+    if (!std::isfinite(narrowed) || narrowed == value) return narrowed;
+    // Every decimal that reads back as the value lies within half a long
+    // double's step of it, so on the value's side of any point halfway
+    // between two doubles, unless the value is that point itself: only then
+    // does narrowing break a tie that the decimal does not have.
+    double const neighbour = std::nextafter(narrowed, value > narrowed ? HUGE_VAL : -HUGE_VAL);
+    if ((static_cast<numeric::float_type>(narrowed) + neighbour) / 2 != value) return narrowed;
+    char text[64];
+    char const* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    double nearest = narrowed;
+    std::from_chars(text, end, nearest, std::chars_format::scientific);
+    return nearest;
 }
 
 numeric::int_type numeric::to_integer() const { return is_integer() ? int_value() : float_to_integer(float_value()); }

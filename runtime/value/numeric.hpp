@@ -126,6 +126,13 @@ private:
 // raises qel::error "E000M" when it has no integer form.
 numeric::int_type float_to_integer(numeric::float_type value);
 
+// The double nearest the decimal that a floating value stands for: the
+// shortest decimal that reads back as the value, read as a double. Narrowing
+// the long double itself rounds twice, and can land on the other side of a
+// double's rounding boundary than the decimal does (1e126 would become
+// 1.0000000000000001e+126).
+double nearest_double(numeric::float_type value) noexcept;
+
 // The position rule of the regex and wide-string members: integers as they
 // are, floating values truncated toward zero and clamped to the 64-bit range,
 // NaN as 0. Never raises.

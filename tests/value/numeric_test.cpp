@@ -125,3 +125,37 @@ TEST(Numeric, SaturatingPositionsNeverRaise) {
     for (auto const& c : cases) EXPECT_EQ(tn::saturating_integer(c.value), c.expected) << c.name;
 }
 }  // namespace
+
+namespace {
+// The double a real goes out as is the one nearest its decimal, even where
+// narrowing the long double would round the other way.
+TEST(Numeric, NearestDoubleOfTheDecimal) {
+    double const inf = std::numeric_limits<double>::infinity();
+    double const largest = std::numeric_limits<double>::max();
+    struct row {
+        char const* name;
+        long double value;
+        double expected;
+    } const cases[] = {
+        {"1e126, which narrowing rounds up", 1e126L, 1e126},
+        {"7.4e47, which narrowing rounds down", 7.4e47L, 7.4e47},
+        {"negative, small", -3.5043745550716e-110L, -3.5043745550716e-110},
+        {"0.1", 0.1L, 0.1},
+        {"held by a double exactly", 0.5L, 0.5},
+        {"a decimal exactly halfway between two doubles", 9007199254740993.0L, 9007199254740992.0},
+        {"negative zero", -0.0L, -0.0},
+        {"just above the largest double", 1.7976931348623158e308L, largest},
+        {"beyond the double's range", 1.8e308L, inf},
+        {"negative, beyond the double's range", -1e400L, -inf},
+        {"subnormal", 2.5e-310L, 2.5e-310},
+        {"nearer the least subnormal than zero", 3e-324L, 5e-324},
+        {"below every subnormal", 1e-400L, 0.0},
+    };
+    for (auto const& c : cases) {
+        double const nearest = tn::nearest_double(c.value);
+        EXPECT_EQ(nearest, c.expected) << c.name;
+        EXPECT_EQ(std::signbit(nearest), std::signbit(c.expected)) << c.name;
+    }
+    EXPECT_TRUE(std::isnan(tn::nearest_double(std::nanl(""))));
+}
+}  // namespace
