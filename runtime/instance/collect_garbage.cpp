@@ -15,6 +15,22 @@ namespace {
 // A sub-context made for an import holds itself through its instance (the
 // instance's link back and the global "context" value); nothing else ever
 // releases it.
+// The globals of the files imports ran go once the script's own have gone,
+// the import that ended last first (a package before the packages it
+// imported), each file's last declared first. The namespace the import gave
+// lets go of them first, so each value goes with the file's own name for it,
+// while the names the file declared before it stay bound. A finalizer that
+// runs another import meanwhile adds a file that goes in its turn.
+void release_imported_globals(compiler_type& compiler) {
+    while (!compiler.finished_imports.empty()) {
+        compiler_type::finished_import const done = std::move(compiler.finished_imports.back());
+        compiler.finished_imports.pop_back();
+        done.names->release_values();
+        std::shared_ptr<context_type> const sub = done.context.lock();
+        if (sub != nullptr && sub->instance != nullptr) sub->instance->storage.clear_all_data();
+    }
+}
+
 void release_subcontexts(compiler_type& compiler) {
     for (std::weak_ptr<context_type> const& weak : compiler.subcontexts) {
         std::shared_ptr<context_type> const sub = weak.lock();
@@ -39,6 +55,7 @@ void collect_garbage(std::shared_ptr<context_type>& context) {
     process_context::cleanup_context();
     if (context != nullptr) {
         if (context->instance != nullptr) context->instance->storage.clear_all_data();
+        if (context->compiler != nullptr) release_imported_globals(*context->compiler);
         // What the program still holds beyond its storage goes without
         // running script code.
         quiet_release const quiet;
