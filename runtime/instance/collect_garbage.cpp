@@ -12,9 +12,6 @@
 
 namespace tn {
 namespace {
-// A sub-context made for an import holds itself through its instance (the
-// instance's link back and the global "context" value); nothing else ever
-// releases it.
 // The globals of the files imports ran go once the script's own have gone,
 // the import that ended last first (a package before the packages it
 // imported), each file's last declared first. The namespace the import gave
@@ -31,6 +28,9 @@ void release_imported_globals(compiler_type& compiler) {
     }
 }
 
+// A sub-context made for an import holds itself through its instance (the
+// instance's link back and the global "context" value); nothing else ever
+// releases it.
 void release_subcontexts(compiler_type& compiler) {
     for (std::weak_ptr<context_type> const& weak : compiler.subcontexts) {
         std::shared_ptr<context_type> const sub = weak.lock();
