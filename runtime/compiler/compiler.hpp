@@ -54,6 +54,13 @@ public:
     // The sub-contexts made under this compiler for imports. Each holds itself
     // through its instance, so collecting the top-level context releases them.
     std::vector<std::weak_ptr<context_type>> subcontexts;
+    // The files imports ran to the end, in the order their runs ended (a
+    // package's own imports before it), each with the namespace it gave.
+    struct finished_import {
+        std::weak_ptr<context_type> context;
+        std::shared_ptr<name_space> names;
+    };
+    std::vector<finished_import> finished_imports;
     // The keys whose import is running: meeting one again is an import cycle.
     phmap::flat_hash_set<std::string> imports_running;
     // Symbol maps by program path.

@@ -65,32 +65,38 @@ statement_base* method_import::translate(std::shared_ptr<context_type> const& co
 
 int method_import_as::get_target_type() const { return statement_types::import_; }
 
-any method_import_as::get_namespace(std::shared_ptr<context_type> const& context, expression_tree::iterator node) {
+any method_import_as::get_namespace(std::shared_ptr<context_type> const& context, expression_tree::iterator node,
+                                    any& space, std::vector<std::string>& members) {
     token_base const* const token = node.usable() ? node.data() : nullptr;
     if (token == nullptr) return {};
-    if (token->get_type() == token_types::id)
-        return import_namespace(context, static_cast<token_id const*>(token)->get_name());
+    if (token->get_type() == token_types::id) {
+        space = import_namespace(context, static_cast<token_id const*>(token)->get_name());
+        return space;
+    }
     if (token->get_type() != token_types::signal ||
         static_cast<token_signal const*>(token)->get_signal() != signal_types::dot)
         throw compile_error(wrong_import_as);
 
-    any const left = get_namespace(context, node.left());
+    any const left = get_namespace(context, node.left(), space, members);
     token_base const* const member = node.right().usable() ? node.right().data() : nullptr;
     if (member == nullptr || member->get_type() != token_types::id) throw compile_error(wrong_import_as);
     if (!holds_namespace(left)) throw compile_error("Access non-namespace object.");
     auto const& ns = left.const_val<std::shared_ptr<name_space>>();
-    return ns->get_domain().get_var_no_check(static_cast<token_id const*>(member)->get_id());
+    var_id const& id = static_cast<token_id const*>(member)->get_id();
+    members.push_back(id.get_id());
+    return ns->get_domain().get_var_no_check(id);
 }
 
 void method_import_as::preprocess(std::shared_ptr<context_type> const& context, token_line const& line) {
     required_root(line, 1);
     token_base* const alias = required_root(line, 3);
     std::string const& name = identifier_name(alias, "Wrong grammar for import-as statement, expect <id> in alias.");
-    any const value = get_namespace(context, expression_at(line, 1).root());
+    statement_import::binding path{name, {}, {}};
+    any const value = get_namespace(context, expression_at(line, 1).root(), path.space, path.members);
     // The alias shares the package's value as it is: pooling would protect
     // it, and the package's own code must still be able to assign it.
     storage_of(context).add_var_no_return(static_cast<token_id const*>(alias)->get_id(), value);
-    statement_import::binding_list bindings{{name, value}};
+    statement_import::binding_list bindings{std::move(path)};
     put_pending(context, this, new statement_import(std::move(bindings), context, header_token(line)));
 }
 

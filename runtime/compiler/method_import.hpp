@@ -5,6 +5,9 @@
 // a statement that binds the same names again when it runs. Preprocess
 // builds the statement and translate hands it out, in line order, through
 // the translator's per-compilation queue.
+#include <string>
+#include <vector>
+
 #include "compiler/method.hpp"
 #include "value/any.hpp"
 
@@ -29,7 +32,10 @@ public:
 
     // The value the path below `node` names: the namespace of an imported
     // package, or the member of one (a dot imports its left side first).
-    tn_impl::any get_namespace(std::shared_ptr<context_type> const& context, expression_tree::iterator node);
+    // `space` receives the package's namespace and `members` the names of
+    // the path after it.
+    tn_impl::any get_namespace(std::shared_ptr<context_type> const& context, expression_tree::iterator node,
+                               tn_impl::any& space, std::vector<std::string>& members);
 };
 
 // using E: when E folded to a namespace, its names are declared and bound at

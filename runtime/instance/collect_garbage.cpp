@@ -13,6 +13,22 @@
 
 namespace tn {
 namespace {
+// The globals of the files imports ran go once the script's own have gone,
+// the import that ended last first (a package before the packages it
+// imported), each file's last declared first. The namespace the import gave
+// lets go of them first, so each value goes with the file's own name for it,
+// while the names the file declared before it stay bound. A finalizer that
+// runs another import meanwhile adds a file that goes in its turn.
+void release_imported_globals(compiler_type& compiler) {
+    while (!compiler.finished_imports.empty()) {
+        compiler_type::finished_import const done = std::move(compiler.finished_imports.back());
+        compiler.finished_imports.pop_back();
+        done.names->release_values();
+        std::shared_ptr<context_type> const sub = done.context.lock();
+        if (sub != nullptr && sub->instance != nullptr) sub->instance->storage.clear_all_data();
+    }
+}
+
 // A sub-context made for an import holds itself through its instance (the
 // instance's link back and the global "context" value); nothing else ever
 // releases it.
@@ -44,6 +60,7 @@ void collect_garbage(std::shared_ptr<context_type>& context) {
         // goes after it.
         tn_impl::at_script_end();
         if (context->instance != nullptr) context->instance->storage.clear_all_data();
+        if (context->compiler != nullptr) release_imported_globals(*context->compiler);
         tn_impl::at_script_end();
         // What the program still holds beyond its storage goes without
         // running script code.

@@ -12,9 +12,11 @@ class context_type;
 // Collects every registry.
 void collect_garbage();
 
-// Empties the current process's call stack, releases the context (breaking
-// the reference cycle between context, compiler and instance, and the
-// caller's reference) and then collects every registry. A null context only
-// empties the call stack and collects.
+// Empties the current process's call stack, releases the globals of the
+// context's program and then those of the files its imports ran (their
+// finalizers run), releases the context (breaking the reference cycle
+// between context, compiler and instance, and the caller's reference) and
+// then collects every registry. A null context only empties the call stack
+// and collects.
 void collect_garbage(std::shared_ptr<context_type>& context);
 }  // namespace tn

@@ -86,6 +86,14 @@ private:
     std::vector<tn_impl::any> mPool;
     decltype(compiler_type::pooled_values) mPooledValues;
 };
+
+// The namespace of the globals of a file an import ran, values shared. The
+// compiler keeps it with the file's context, for the end of the run.
+std::shared_ptr<name_space> exported(compiler_type& compiler, std::shared_ptr<context_type> const& sub) {
+    std::shared_ptr<name_space> names = sub->instance->storage.get_namespace();
+    compiler.finished_imports.push_back({sub, names});
+    return names;
+}
 }  // namespace
 
 std::shared_ptr<context_type> instance_type::run_in_subcontext(std::string const& path, std::string const* tsym_file) {
@@ -114,7 +122,7 @@ std::shared_ptr<name_space> instance_type::import(std::string const& path, std::
             std::shared_ptr<context_type> const sub = run_in_subcontext(package, &tsym_file);
             if (sub->package_name.empty()) throw runtime_error("Target file is not a package.");
             if (sub->package_name != name) throw runtime_error("Package name is different from file name.");
-            std::shared_ptr<name_space> result = sub->instance->storage.get_namespace();
+            std::shared_ptr<name_space> result = exported(*context->compiler, sub);
             cache.emplace(key, result);
             return result;
         }
@@ -135,7 +143,7 @@ std::shared_ptr<name_space> instance_type::source_import(std::string const& path
     if (tn_impl::file_system::is_exe(path))
         result = std::make_shared<extension>(path);
     else
-        result = run_in_subcontext(path, nullptr)->instance->storage.get_namespace();
+        result = exported(*context->compiler, run_in_subcontext(path, nullptr));
     cache.emplace(path, result);
     return result;
 }

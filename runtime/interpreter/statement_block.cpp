@@ -40,7 +40,9 @@ void statement_namespace::run_impl() {
         run_statement_list_unchecked(mBody);
         defined = std::make_shared<name_space>(domain_type(storage.current_domain()));
     }
-    storage.add_var_no_return(mName, make_namespace(defined), true);
+    // The name takes the statement's place among its scope's names, also
+    // when the compiler bound it earlier for its own lookups.
+    storage.current_domain().add_var_last(mName, make_namespace(defined));
 }
 
 void statement_namespace::dump(std::ostream& out) const {

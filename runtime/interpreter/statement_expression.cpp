@@ -1,9 +1,12 @@
 #include "interpreter/statement_expression.hpp"
 
 #include <iostream>
+#include <memory>
 
 #include "interpreter/statement_dump.hpp"
 #include "interpreter/statement_runner.hpp"
+#include "value/domain.hpp"
+#include "value/error.hpp"
 
 namespace tn {
 void statement_expression::run_impl() {
@@ -20,11 +23,21 @@ void statement_expression::dump(std::ostream& out) const { dump_tree_line(out, "
 
 void statement_import::run_impl() {
     domain_manager& storage = instance().storage;
-    for (auto const& [name, value] : mBindings) storage.add_var_no_return(name, value, true);
+    for (binding const& each : mBindings) {
+        tn_impl::any const* value = &each.space;
+        for (std::string const& member : each.members) {
+            if (value->type() != typeid(std::shared_ptr<name_space>))
+                throw runtime_error("Access non-namespace object.");
+            value = &value->const_val<std::shared_ptr<name_space>>()->get_domain().get_var(member);
+        }
+        // Held apart from its slot: rebinding the name may run script code.
+        tn_impl::any const found = *value;
+        storage.add_var_no_return(each.name, found, true);
+    }
 }
 
 void statement_import::dump(std::ostream& out) const {
-    for (auto const& binding : mBindings) out << "< Import: Name = \"" << binding.first << "\" >\n";
+    for (binding const& each : mBindings) out << "< Import: Name = \"" << each.name << "\" >\n";
 }
 
 void statement_involve::run_impl() {

@@ -26,17 +26,29 @@ private:
     expression_tree mTree;
 };
 
-// Binds the namespaces an import line resolved while it was compiled.
+// Binds the namespaces an import line resolved while it was compiled, or a
+// member of one. The members of a path are looked up again when the
+// statement runs: the statement holds only the package's namespace, so the
+// package's values go with the package when a run ends.
 class statement_import final : public statement_base {
 public:
-    using binding_list = std::vector<std::pair<std::string, tn_impl::any>>;
+    struct binding {
+        binding(std::string bound, tn_impl::any from, std::vector<std::string> path = {})
+            : name(std::move(bound)), space(std::move(from)), members(std::move(path)) {}
+
+        std::string name;
+        tn_impl::any space;
+        // The names of the path from `space` to the bound value, if any.
+        std::vector<std::string> members;
+    };
+    using binding_list = std::vector<binding>;
 
     statement_import(binding_list bindings, std::shared_ptr<context_type> context, token_base const* token)
         : statement_base(std::move(context), token), mBindings(std::move(bindings)) {}
 
     int get_type() const override { return statement_types::import_; }
-    // Each (name, value) pair in order, replacing an existing name in the
-    // innermost domain.
+    // Each binding in order, replacing an existing name in the innermost
+    // domain.
     void run_impl() override;
     void dump(std::ostream& out) const override;
 

@@ -1,9 +1,11 @@
 #include "value/domain.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "value/error.hpp"
 
@@ -195,6 +197,37 @@ domain_type& domain_type::add_var(std::string const& name, tn_impl::any const& v
     return *this;
 }
 
+void domain_type::add_var_last(std::string const& name, tn_impl::any const& value) {
+    std::size_t const hash = hash_name(name.data(), name.size());
+    auto const found = mIndex.find(name, hash);
+    std::size_t const bound = mSlots.size();
+    if (found == mIndex.end() || found->second + 1 >= bound) {
+        tn_impl::any replaced;
+        bind(name, hash, value, replaced);
+        return;
+    }
+    std::size_t const from = found->second;
+    drop_unbound();
+    // The names from the moved one on, in their new order, and the layouts
+    // of the prefixes ending with them: what may fail comes before any change.
+    std::vector<std::string const*> names(bound - from);
+    for (auto const& [each, slot] : mIndex) {
+        if (slot > from) names[slot - from - 1] = &each;
+    }
+    names.back() = &mIndex.find(name, hash)->first;
+    std::vector<std::uint64_t> layouts(names.size());
+    std::uint64_t parent = mLayouts[from];
+    for (std::size_t i = 0; i < names.size(); ++i) parent = layouts[i] = next_layout(parent, *names[i], &new_identity);
+
+    std::rotate(mSlots.begin() + from, mSlots.begin() + from + 1, mSlots.end());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        mIndex.find(*names[i])->second = from + i;
+        mLayouts[from + i + 1] = layouts[i];
+    }
+    mActivation = new_identity();
+    mSlots.back() = value;  // last: releasing the old value may run script code
+}
+
 // Binding other than at the layout's next slot with room for the value.
 domain_type& domain_type::bind_other(var_id const& id, tn_impl::any const& value) {
     tn_impl::any replaced;
@@ -296,7 +329,15 @@ name_space::name_space(name_space const& other) : mDomain(new domain_type) {
 }
 
 name_space::~name_space() {
-    if (!mNotOwned) delete mDomain;
+    if (mNotOwned) return;
+    release_values();
+    delete mDomain;
+}
+
+void name_space::release_values() noexcept {
+    while (mDomain->size() != 0) {
+        tn_impl::any const value = mDomain->take_last();
+    }  // the value goes here, its name unbound
 }
 
 tn_impl::any make_namespace(std::shared_ptr<name_space> const& ns) {

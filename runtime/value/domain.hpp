@@ -107,6 +107,10 @@ public:
         }
         for (std::size_t i = 0; i < count; ++i) add_var(ids[i], values[i]);
     }
+    // Binds the name as the last bound one: a name bound before moves past
+    // the names bound after it, under a new activation. A namespace takes
+    // its place so in the order its scope releases its values in.
+    void add_var_last(std::string const& name, tn_impl::any const& value);
     // A definition: refuses (false) to rebind an existing name unless the
     // storage is being re-entered by a loop or the caller overrides.
     bool add_var_optimal(std::string const& name, tn_impl::any const& value, bool override);
@@ -279,6 +283,11 @@ public:
 
     domain_type& get_domain() noexcept { return *mDomain; }
     domain_type const& get_domain() const noexcept { return *mDomain; }
+
+    // Unbinds the names last bound first, each value going as its name is
+    // unbound. A namespace's values go so when it goes: one nested in it
+    // goes at its place among them.
+    void release_values() noexcept;
 
 protected:
     domain_type* mDomain;

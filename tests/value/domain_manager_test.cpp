@@ -388,6 +388,53 @@ TEST(DomainManager, ClearAllDataDropsEveryScope) {
     EXPECT_EQ(s.manager.get_namespace()->get_domain().size(), 0u);
 }
 
+// Binding a name as the last one (a namespace taking its statement's place)
+// moves a name bound earlier past the others, also in a storage whose
+// layout still holds a name once bound after them. References cached before,
+// by slot in the global scope or by depth from a scope above it, reach the
+// values where they now are.
+TEST(DomainManager, AddVarLastMovesANameBoundEarlierPastTheOthers) {
+    struct Case {
+        char const* name;
+        std::vector<std::string> order;
+    };
+    std::vector<Case> const cases = {
+        {"d", {"a", "b", "c", "d"}},
+        {"c", {"a", "b", "c"}},
+        {"b", {"a", "c", "b"}},
+        {"a", {"b", "c", "a"}},
+    };
+    for (bool const unbound_after : {false, true}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (unbound_after ? " with an unbound name after" : ""));
+            Scopes s;
+            domain_manager& m = s.manager;
+            if (unbound_after) {
+                for (char const* name : {"a", "b", "c", "x"}) m.add_var(name, any(std::string(name)));
+                m.global_domain().clear();
+            }
+            for (char const* name : {"a", "b", "c"}) m.add_var(name, any(std::string(name)));
+            std::vector<var_id> by_slot{var_id("a"), var_id("b"), var_id("c")};
+            std::vector<var_id> by_depth = by_slot;
+            for (var_id const& id : by_slot) m.get_var(id);
+            m.add_domain();
+            for (var_id const& id : by_depth) m.get_var(id);
+
+            m.global_domain().add_var_last(c.name, any(std::string("moved")));
+            for (std::size_t slot = 0; slot < c.order.size(); ++slot)
+                EXPECT_EQ(m.global_domain().get_slot_id(c.order[slot]), slot);
+            EXPECT_EQ(error_text([&] { m.get_var("x"); }), undefined_x);
+            auto expect_values = [&](std::vector<var_id> const& ids) {
+                for (var_id const& id : ids)
+                    EXPECT_EQ(text(m.get_var(id)), id.get_id() == c.name ? "moved" : id.get_id());
+            };
+            expect_values(by_depth);
+            m.remove_domain();
+            expect_values(by_slot);
+        }
+    }
+}
+
 // A value that runs an action when it goes, as a structure's finalize does.
 struct on_release {
     explicit on_release(std::function<void()> what) : action(std::move(what)) {}
