@@ -24,6 +24,22 @@
 // Numbers, strings, booleans and characters run no script code: a walk over
 // them reads the container directly, and takes handles only from the first
 // element that may call out.
+//
+// Below the container rule, one rule keeps every native reference valid,
+// whatever the script code frees:
+//
+// - A callout (tn::invoke, a comparator call) is a level of
+//   value/held_back.hpp: a holder made before the callout began that loses
+//   its last proxy while it runs (an assignment exchanged it out, its last
+//   handle went) waits until the native operation that called out is done,
+//   so a reference into a structure's members, a pair's halves or a
+//   container's holder stays valid across the call. What the native code
+//   must still look up again is what script code changes in place: a
+//   container's length and storage, a value's kind (held_now above).
+// - A store releases last: an assignment (any::operator=, clone, a scope's
+//   rebinding) puts the new value in place before it releases the old one,
+//   and touches nothing after, since the release may run a finalizer that
+//   frees the slot, its container or its scope's storage.
 #include <utility>
 #include <vector>
 
