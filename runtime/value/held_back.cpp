@@ -22,12 +22,7 @@ void append(callout_level& level, any::baseHolder* data) noexcept {
 }
 }  // namespace
 
-
-void any::dispose(baseHolder* data) noexcept {
-    if (goes_at_once(data)) {
-        data->kill();
-        return;
-    }
+void hold_back(any::baseHolder* data) noexcept {
     callout_level* level = &innermost();
     std::uint64_t const birth = data->birth();
     // The deepest level that began before the holder was made: the native
