@@ -40,14 +40,12 @@ void any::free_value(proxy* p) noexcept {
         default: cell_allocator<bool>.free(p); break;
     }
     // The proxy is gone first: a finalizer the holder runs finds no trace of it.
-    if (own) dispose(data);
-}
-
-void any::dispose(baseHolder* data) noexcept {
-    if (goes_at_once(data))
-        data->kill();
-    else
-        hold_back(data);
+    if (own) {
+        if (goes_at_once(data))
+            data->kill();
+        else
+            dispose(data);
+    }
 }
 
 void any::leave_cell(proxy* p) {

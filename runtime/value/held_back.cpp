@@ -22,7 +22,12 @@ void append(callout_level& level, any::baseHolder* data) noexcept {
 }
 }  // namespace
 
-void hold_back(any::baseHolder* data) noexcept {
+
+void any::dispose(baseHolder* data) noexcept {
+    if (goes_at_once(data)) {
+        data->kill();
+        return;
+    }
     callout_level* level = &innermost();
     std::uint64_t const birth = data->birth();
     // The deepest level that began before the holder was made: the native

@@ -93,10 +93,6 @@ inline bool goes_at_once(any::baseHolder const* data) noexcept {
     return start == 0 || data->birth() >= start;
 }
 
-// Keeps a holder that goes_at_once refused until the safe point of the
-// deepest level that began before it was made.
-void hold_back(any::baseHolder* data) noexcept;
-
 void release_at_statement_end() noexcept;
 
 // A statement ended: a safe point of the innermost level.
