@@ -133,7 +133,7 @@ private:
     tn_impl::any evaluate(iterator node) { return mInstance.parse_expr(node, false); }
 
     void fold_identifier(iterator node, optm_type mode);
-    void fold_dot(expression_tree& tree, iterator node);
+    void fold_dot(expression_tree& tree, iterator node, optm_type mode);
     void fold_choice(expression_tree& tree, iterator node, optm_type mode);
     void fold_call(expression_tree& tree, iterator node, optm_type mode);
     void fold_array(iterator node, optm_type mode);
@@ -235,7 +235,7 @@ void folder::fold(expression_tree& tree, iterator node, optm_type mode) {
     }
 
     switch (static_cast<token_signal const*>(token)->get_signal()) {
-        case signal_types::dot: fold_dot(tree, node); return;
+        case signal_types::dot: fold_dot(tree, node, mode); return;
         case signal_types::assign:
             if (token_of(node.left()) == nullptr || token_of(node.right()) == nullptr)
                 throw compile_error("Wrong grammar for assign expression.");
@@ -272,17 +272,32 @@ void folder::fold_identifier(iterator node, optm_type mode) {
 // A dot whose member cannot be read from its folded left operand leaves the
 // operand as it was: what folding it changed is undone (a copy of the operand
 // to go back to would cost the square of the length of a chain of calls).
-void folder::fold_dot(expression_tree& tree, iterator node) {
+// A namespace whose body is being compiled holds only what is known before
+// the run (constants, imports, nested namespaces): it may stand for the left
+// operand of a dot only while a constant is read through it, and is never
+// left in the tree, so a dot that does not fold through it is undone, and
+// one that would yield such a namespace folds only as the left operand of
+// another dot.
+void folder::fold_dot(expression_tree& tree, iterator node, optm_type mode) {
     std::size_t const mark = mLog.size();
     ++mDots;
     fold(tree, node.left(), optm_type::dot_left);
     --mDots;
     if (!holds(node.right(), token_types::id)) throw compile_error("Wrong grammar for dot expression.");
-    bool const read = !holds(node.left(), token_types::value) || attempt([&] {
-        tn_impl::any member = mInstance.parse_dot(value_at(node.left()), node.right().data());
-        if (member.usable() && member.protect_level() >= 1) set(node, mCompiler.new_value(member));
-    });
-    if (!read)
+    bool keep = true;
+    if (holds(node.left(), token_types::value)) {
+        bool folded = false;
+        bool const being_defined = is_namespace_being_defined(value_at(node.left()));
+        keep = attempt([&] {
+            tn_impl::any member = mInstance.parse_dot(value_at(node.left()), node.right().data());
+            if (!member.usable() || member.protect_level() < 1) return;
+            if (mode == optm_type::whole && is_namespace_being_defined(member)) return;
+            set(node, mCompiler.new_value(member));
+            folded = true;
+        });
+        if (!folded && being_defined) keep = false;
+    }
+    if (!keep)
         undo(tree, mark);
     else if (mDots == 0)
         forget(mark);

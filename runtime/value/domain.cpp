@@ -124,7 +124,8 @@ domain_type::domain_type(domain_type const& other)
     drop_unbound();
 }
 
-// Stacks of storages move their elements when they grow.
+// Stacks of storages move their elements when they grow. The storage moved
+// from is emptied, so its activation ends too.
 domain_type::domain_type(domain_type&& other) noexcept
     : mIndex(std::move(other.mIndex)),
       mSlots(std::move(other.mSlots)),
@@ -136,6 +137,7 @@ domain_type::domain_type(domain_type&& other) noexcept
     other.mSlots.clear();
     other.mLayouts.clear();
     other.mMask = 0;
+    other.mActivation = new_identity();
 }
 
 domain_type::~domain_type() = default;

@@ -12,8 +12,18 @@
 // entries (and so its layout) and only drops the values; slots at or past
 // the bound count are unbound. Binding a different name at a slot the layout
 // already assigned goes back to the layout of the bound names first.
-// The activation changes on every clear: it tells one use of a scope from
-// the next.
+//
+// An activation is one use of a storage: while it lasts, every bound slot
+// keeps its name, so a reference cached in it reaches the slot with no other
+// test (the fast paths of domain_manager trust it alone). It ends, and the
+// storage takes a number never handed out before, whenever that could stop
+// holding: when the storage is emptied, whatever it bound; when a name is
+// unbound or moves to another slot; and when its contents are moved out. A
+// storage built, copied or moved into starts an activation of its own. The
+// compiler's scopes are storages of the same stacks as the running code's,
+// and a closed scope serves the next one opened at its height: so no
+// reference the compiler cached, nor one cached in an earlier use of a
+// scope, ever matches a scope opened later.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -164,8 +174,6 @@ public:
     // The names are unbound before any value goes, and the values go last
     // first: a finalizer run meanwhile finds none of them, and no reference
     // cached before reaches a slot.
-    // An activation that bound nothing keeps its identity: no reference can
-    // have cached it.
     void clear() noexcept {
         release_values([this]() -> domain_type& { return *this; });
     }
@@ -239,12 +247,13 @@ private:
     bool locate(var_id const& id) const noexcept;
     // Forgets the names of unbound slots, under a new layout.
     void drop_unbound() noexcept;
-    // Unbinds every name, under a new activation, and hands the values over
-    // to `into` (empty); false when nothing was bound.
+    // Unbinds every name, under a new activation even when none was bound
+    // (the storage may have been moved out), and hands the values over to
+    // `into` (empty); false when nothing was bound.
     bool take_values(std::vector<tn_impl::any>& into) noexcept {
         mReplace = false;
-        if (mSlots.empty()) return false;
         mActivation = new_identity();
+        if (mSlots.empty()) return false;
         into.swap(mSlots);
         return true;
     }
