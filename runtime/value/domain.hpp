@@ -13,17 +13,19 @@
 // the bound count are unbound. Binding a different name at a slot the layout
 // already assigned goes back to the layout of the bound names first.
 //
-// An activation is one use of a storage: while it lasts, every bound slot
-// keeps its name, so a reference cached in it reaches the slot with no other
-// test (the fast paths of domain_manager trust it alone). It ends, and the
-// storage takes a number never handed out before, whenever that could stop
-// holding: when the storage is emptied, whatever it bound; when a name is
-// unbound or moves to another slot; and when its contents are moved out. A
-// storage built, copied or moved into starts an activation of its own. The
-// compiler's scopes are storages of the same stacks as the running code's,
-// and a closed scope serves the next one opened at its height: so no
-// reference the compiler cached, nor one cached in an earlier use of a
-// scope, ever matches a scope opened later.
+// An activation is one use of a storage: while it lasts, a slot once bound
+// stays bound to its name, so a reference cached in it reaches the slot with
+// no other test (the fast paths of domain_manager trust it alone). So
+// whatever unbinds a slot or moves a name to another slot ends it, and the
+// storage takes a number never handed out before: a clear that unbinds
+// names, take_last, add_var_last's reordering, and moving the contents out
+// (the storage moved from renews too: a scope stack keeps it to serve the
+// next scope opened at its height). A storage built, copied or moved into
+// starts an activation of its own. A clear keeps an activation under which
+// nothing is bound: nothing was ever bound under it, so no reference can
+// have cached it. The compiler's scopes are storages of the same stacks as
+// the running code's, so no reference the compiler cached, nor one cached in
+// an earlier use of a scope, ever matches a scope opened later.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -247,13 +249,12 @@ private:
     bool locate(var_id const& id) const noexcept;
     // Forgets the names of unbound slots, under a new layout.
     void drop_unbound() noexcept;
-    // Unbinds every name, under a new activation even when none was bound
-    // (the storage may have been moved out), and hands the values over to
-    // `into` (empty); false when nothing was bound.
+    // Unbinds every name, under a new activation, and hands the values over
+    // to `into` (empty); false when nothing was bound.
     bool take_values(std::vector<tn_impl::any>& into) noexcept {
         mReplace = false;
-        mActivation = new_identity();
         if (mSlots.empty()) return false;
+        mActivation = new_identity();
         into.swap(mSlots);
         return true;
     }
