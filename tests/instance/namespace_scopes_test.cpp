@@ -18,7 +18,9 @@ using instance_test::temp_dir;
 
 // Top-level declarations every case may use: a structure whose members share
 // the namespace's names (a slot read in the wrong scope shows as 99 or
-// "S0.f"), a namespace for `using`.
+// "S0.f"), a package for `using`. Nothing here opens a scope when it runs:
+// one that binds a name would close under a new activation and so hide a
+// compiled name that reaches the next scope opened at its height.
 char const* const prelude =
     "struct S0\n"
     "    var x = 99\n"
@@ -26,9 +28,7 @@ char const* const prelude =
     "        return \"S0.f\"\n"
     "    end\n"
     "end\n"
-    "namespace Q\n"
-    "    var q = 1\n"
-    "end\n";
+    "import u\n";
 
 char const* const namespace_n =
     "namespace N\n"
@@ -56,7 +56,7 @@ std::vector<declaration> const declarations = {
     {"function", "function g()\n    return 1\nend\n"},
     {"struct", "struct T\n    var a = 1\nend\n"},
     {"import", "import p\n"},
-    {"using", "using Q\n"},
+    {"using", "using u\n"},
     {"namespace", "namespace P\n    var p = 1\nend\n"},
     {"object", "var b = new S0\n"},
 };
@@ -131,6 +131,7 @@ std::pair<std::string, std::string> run(std::string const& source, std::string c
 TEST(NamespaceScopes, EveryBlockDeclarationAndUsePrintsTheSameWithTheOptimizerOnAndOff) {
     temp_dir packages;
     packages.write("p.tnp", "package p\nvar from = \"p\"\n");
+    packages.write("u.tnp", "package u\nvar from_u = \"u\"\n");
     std::size_t cases = 0;
     for (block const& where : blocks) {
         for (declaration const& before : declarations) {
