@@ -97,7 +97,7 @@ std::vector<block> const blocks = {
     {"else", "if false\nelse\n@end\n", 1, false},
     {"block", "block\n@end\n", 1, false},
     {"while", "var i = 0\nwhile i < 2\ni = i + 1\n@end\n", 2, false},
-    {"loop", "var u = 0\nloop\nu = u + 1\n@until u >= 2\n", 2, false},
+    {"loop", "var passes = 0\nloop\npasses = passes + 1\n@until passes >= 2\n", 2, false},
     {"for", "for i = 0, i < 2, ++i\n@end\n", 2, false},
     {"foreach", "foreach e in {1, 2}\n@end\n", 2, false},
     {"try", "try\n@catch e\nend\n", 1, false},
