@@ -25,6 +25,8 @@ void copy_names(tn::name_space const& source, tn::name_space& target) {
 }
 
 void enter_host(tn::process_context* host_process) {
+    // What this copy makes is stamped with the host's callout count.
+    tn_impl::callout_count = host_process->callout_count;
     tn_impl::init_extensions();
     tn::current_process = host_process;
     // Blocks of values made here are freed by the host and the other modules

@@ -74,6 +74,10 @@ struct process_context {
     tn_impl::block_pool_set* block_pools = tn_impl::block_pools_in_use.load(std::memory_order_acquire);
     void (*std_exception_callback)(std::exception const&) = std_defalt_exception_handler;
     void (*lang_exception_callback)(lang_error const&) = tn_defalt_exception_handler;
+    // The callout count of the runtime copy that made the context: a module's
+    // copy stamps the values it makes with it once it enters the context, so
+    // that the host judges them as its own (value/held_back.hpp).
+    std::atomic<std::uint64_t>* callout_count = tn_impl::callout_count;
 
     process_context();
     // The call stack reserves `stack_size` slots; the fiber stack 64, or a

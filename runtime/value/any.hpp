@@ -221,9 +221,10 @@ private:
     proxy* mDat = nullptr;
 };
 
-// The count of callouts this runtime copy has begun (value/held_back.hpp);
-// a holder is stamped with it when it is made.
-extern std::atomic<std::uint64_t> callout_epoch;
+// The count of callouts the host has begun (value/held_back.hpp); a holder
+// is stamped with it when it is made. An extension module's runtime copy
+// counts with the host's, which it is given at load.
+extern std::atomic<std::uint64_t>* callout_count;
 
 class any::baseHolder {
 public:
@@ -276,7 +277,7 @@ struct birth_stamp {
 template <>
 struct [[gnu::packed]] birth_stamp<true> {
     birth_stamp() noexcept {
-        std::uint64_t const now = callout_epoch.load(std::memory_order_relaxed);
+        std::uint64_t const now = callout_count->load(std::memory_order_relaxed);
         mLow = static_cast<std::uint32_t>(now);
         mHigh = static_cast<std::uint16_t>(now >> 32);
     }

@@ -3,7 +3,10 @@
 #include <utility>
 
 namespace tn_impl {
-std::atomic<std::uint64_t> callout_epoch{0};
+namespace {
+std::atomic<std::uint64_t> own_callout_count{0};
+}  // namespace
+constinit std::atomic<std::uint64_t>* callout_count = &own_callout_count;
 
 thread_local constinit callout_level thread_level;
 thread_local constinit callout_level* innermost_level = nullptr;
@@ -48,17 +51,25 @@ void release_held_back(callout_level& level) noexcept {
     }
 }
 
-void release_at_statement_end() noexcept {
-    callout_level& level = innermost();
+namespace {
+void release_if_safe(callout_level& level) noexcept {
     if (level.held != nullptr && level.finalizing == 0) release_held_back(level);
 }
+
+// The level that ends gives way to the one it ran inside.
+void leave_level(callout_level const& level) noexcept {
+    innermost_level = level.outer == &thread_level ? nullptr : level.outer;
+}
+}  // namespace
+
+void release_at_statement_end() noexcept { release_if_safe(innermost()); }
 
 void at_script_end() noexcept {
     if (innermost_level == nullptr) release_held_back(thread_level);
 }
 
 callout_scope::callout_scope() noexcept {
-    mLevel.start = callout_epoch.fetch_add(1, std::memory_order_relaxed) + 1;
+    mLevel.start = callout_count->fetch_add(1, std::memory_order_relaxed) + 1;
     mLevel.outer = &innermost();
     innermost_level = &mLevel;
 }
@@ -67,7 +78,30 @@ callout_scope::~callout_scope() {
     // Still the innermost level: what the destroyed holders' finalizers drop
     // is judged here.
     release_held_back(mLevel);
-    innermost_level = mLevel.outer == &thread_level ? nullptr : mLevel.outer;
+    leave_level(mLevel);
+}
+
+void callout_scope::safe_point() noexcept { release_if_safe(mLevel); }
+
+finalizer_scope::finalizer_scope() noexcept {
+    callout_level& outer = innermost();
+    ++outer.finalizing;
+    mLevel.start = outer.start;
+    mLevel.outer = &outer;
+    mLevel.finalizer = true;
+    innermost_level = &mLevel;
+}
+
+finalizer_scope::~finalizer_scope() {
+    release_held_back(mLevel);
+    leave_level(mLevel);
+    --mLevel.outer->finalizing;
+}
+
+bool fiber_levels::inside_callout() const noexcept {
+    for (callout_level const* level = innermost_level; level != &base; level = level->outer)
+        if (!level->finalizer) return true;
+    return false;
 }
 
 void enter_fiber_levels(fiber_levels& fiber) noexcept {
@@ -79,7 +113,7 @@ void enter_fiber_levels(fiber_levels& fiber) noexcept {
 
 void leave_fiber_levels(fiber_levels& fiber) noexcept {
     fiber.innermost = innermost_level;
-    innermost_level = fiber.base.outer == &thread_level ? nullptr : fiber.base.outer;
+    leave_level(fiber.base);
     fiber.base.outer = nullptr;
 }
 

@@ -5,25 +5,38 @@
 // comparison running "equal", printing running "to_string", a comparator,
 // "initialize") keeps references into what it works on: the members of the
 // structure it copies, the two halves of a pair, the holder of a container.
-// The script code may replace or drop any of those values. So each such call
-// is a callout level: it begins a new callout count (value/any.hpp stamps
-// every holder with the count at its making), and while it runs, a holder
-// made before it began that loses its last proxy is not destroyed. It waits
-// on the deepest level that began before the holder was made and is
+// The script code may replace or drop any of those values. So each native
+// operation that calls out is a callout level, one over all of its callouts:
+// it begins a new callout count (value/any.hpp stamps every holder, an
+// extension module's too, with the count at its making), and while it runs,
+// a holder made before it began that loses its last proxy is not destroyed.
+// It waits on the deepest level that began before the holder was made and is
 // destroyed at that level's next safe point, once every native operation
 // that could read it has returned:
 //
 // - at the end of a statement run at that level (the script's own level
-//   counts as level 0), unless a "finalize" runs at that level, since the
-//   release that started it may still be reading;
-// - when that level's callout returns;
+//   counts as level 0), unless a "finalize" started at that level runs,
+//   since the release that started it may still be reading; a lambda's
+//   return, the end of a fiber's resume (it finishes or yields) and the
+//   release of each global at the end of the run are statement ends too;
+// - between two callouts of the level's operation (callout_scope::
+//   safe_point);
+// - when the level's operation returns;
 // - at the end of the script.
 //
-// A holder made inside the innermost level is destroyed at once, as always:
-// no native operation outside the level can have read it. A "finalize" is
-// not a level: what it drops goes before it returns, except what was made
-// before an enclosing callout began. A fiber's levels continue the levels
-// of the code that resumes it.
+// A holder made inside the innermost level is destroyed at once: no native
+// operation outside the level can have read it, and the level's own
+// operation keeps what its callouts make only through handles. So what one
+// callout of an operation makes and a later one drops goes at once, or at
+// the operation's next safe point when a nested operation drops it; what an
+// outer callout makes and a nested operation drops goes at the end of the
+// outer callout's statement that started the nested one.
+//
+// A "finalize" is a level of its own that keeps the count of the level it
+// runs at: what it drops goes as it would there (at once, except what was
+// made before an enclosing callout began), what its own callouts drop goes
+// at its statement ends. A fiber's levels continue the levels of the code
+// that resumes it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,6 +54,8 @@ struct callout_level {
     std::vector<any::baseHolder*>* held = nullptr;
     // The level this one runs inside.
     callout_level* outer = nullptr;
+    // A "finalize", not a callout: a fiber may yield inside it.
+    bool finalizer = false;
 };
 
 // The thread's own level, and the innermost level of the running flow of
@@ -54,8 +69,9 @@ inline callout_level& innermost() noexcept {
     return level != nullptr ? *level : thread_level;
 }
 
-// Native code about to run script code that may change or free anything:
-// the callout level lasts while the object lives.
+// A native operation about to run script code that may change or free
+// anything: the callout level lasts while the object lives, over all the
+// operation's callouts.
 class callout_scope {
 public:
     callout_scope() noexcept;
@@ -63,20 +79,25 @@ public:
     callout_scope(callout_scope const&) = delete;
     callout_scope& operator=(callout_scope const&) = delete;
 
+    // Between two callouts: what waits on the level goes. The operation may
+    // call it only while it keeps what its callouts made through handles.
+    void safe_point() noexcept;
+
 private:
     callout_level mLevel;
 };
 
-// A "finalize" running: no safe point at the level until it returns.
+// A "finalize" running: a level of its own, and no safe point at the level
+// it runs at until it returns.
 class finalizer_scope {
 public:
-    finalizer_scope() noexcept : mLevel(innermost()) { ++mLevel.finalizing; }
-    ~finalizer_scope() { --mLevel.finalizing; }
+    finalizer_scope() noexcept;
+    ~finalizer_scope();
     finalizer_scope(finalizer_scope const&) = delete;
     finalizer_scope& operator=(finalizer_scope const&) = delete;
 
 private:
-    callout_level& mLevel;
+    callout_level mLevel;
 };
 
 // How many holders the levels of this thread hold back: statements end
@@ -115,7 +136,7 @@ struct fiber_levels {
     fiber_levels& operator=(fiber_levels const&) = delete;
 
     // Whether the fiber runs script code inside a callout of its own.
-    bool inside_callout() const noexcept { return innermost_level != &base; }
+    bool inside_callout() const noexcept;
 };
 
 // Switching into the fiber and back out of it.
