@@ -11,8 +11,9 @@
 
 namespace tn_impl {
 namespace {
-// The comparator's calls, one after another, in one argument vector: what
-// tn::invoke does for each call, without taking a vector for each.
+// The comparator's calls, one after another, in one argument vector and at
+// one callout level: the sort keeps only handles, so what one call makes and
+// a later one drops goes at once.
 class comparator_calls {
 public:
     explicit comparator_calls(any const& comparator) : mComparator(comparator), mCall(3) {}
@@ -31,13 +32,15 @@ public:
         }
         argv.push_back(a);
         argv.push_back(b);
-        callout_scope const level;
-        return function->call(argv).const_val<bool>();
+        bool const before = function->call(argv).const_val<bool>();
+        mLevel.safe_point();
+        return before;
     }
 
 private:
     any const& mComparator;
     call_arguments mCall;
+    callout_scope mLevel;
 };
 
 // Bottom-up merge sort. Each merge reads only the two runs it merges, so an

@@ -14,6 +14,7 @@
 #include "value/error.hpp"
 #include "value/ext.hpp"
 #include "value/handles.hpp"
+#include "value/held_back.hpp"
 #include "value/numeric.hpp"
 
 namespace tn_impl::list_tn_ext {
@@ -104,7 +105,8 @@ using removed_nodes = std::list<any>;
 // tests pick() makes may run script code: it tests handles of those elements
 // taken first, and takes the marked nodes out only if the list is still the
 // one it took (otherwise it stays as the script code left it). The marks made
-// before a test fails are taken out too.
+// before a test fails are taken out too. The tests are one native operation,
+// and pick() gives it a safe point after each (value/held_back.hpp).
 template <typename Pick>
 void remove_taken(self list, list_type::iterator from, removed_nodes& removed, Pick pick) {
     std::uint64_t const version = list.object.version();
@@ -120,8 +122,9 @@ void remove_taken(self list, list_type::iterator from, removed_nodes& removed, P
             from = next;
         }
     };
+    callout_scope level;
     try {
-        pick(taken, marked);
+        pick(taken, marked, level);
     } catch (...) {
         take_out();
         throw;
@@ -140,9 +143,13 @@ void remove(self list, any value) {
         return;
     }
     removed_nodes removed;
-    remove_taken(list, elements.begin(), removed, [&value](std::vector<any> const& taken, std::vector<bool>& marked) {
-        for (std::size_t i = 0; i < taken.size(); ++i) marked[i] = taken[i] == value;
-    });
+    remove_taken(list, elements.begin(), removed,
+                 [&value](std::vector<any> const& taken, std::vector<bool>& marked, callout_scope& level) {
+                     for (std::size_t i = 0; i < taken.size(); ++i) {
+                         marked[i] = taken[i] == value;
+                         level.safe_point();
+                     }
+                 });
 }
 
 void reverse(list_type& list) {
@@ -159,15 +166,17 @@ void unique(self list) {
     auto kept = elements.begin();
     for (auto next = std::next(kept); next != elements.end(); next = std::next(kept)) {
         if (may_call_out(*kept)) {
-            remove_taken(list, kept, removed, [](std::vector<any> const& taken, std::vector<bool>& marked) {
-                std::size_t last = 0;
-                for (std::size_t i = 1; i < taken.size(); ++i) {
-                    if (taken[last] == taken[i])
-                        marked[i] = true;
-                    else
-                        last = i;
-                }
-            });
+            remove_taken(list, kept, removed,
+                         [](std::vector<any> const& taken, std::vector<bool>& marked, callout_scope& level) {
+                             std::size_t last = 0;
+                             for (std::size_t i = 1; i < taken.size(); ++i) {
+                                 if (taken[last] == taken[i])
+                                     marked[i] = true;
+                                 else
+                                     last = i;
+                                 level.safe_point();
+                             }
+                         });
             return;
         }
         if (*kept == *next)

@@ -28,12 +28,14 @@
 // Below the container rule, one rule keeps every native reference valid,
 // whatever the script code frees:
 //
-// - A callout (tn::invoke, a comparator call) is a level of
-//   value/held_back.hpp: a holder made before the callout began that loses
-//   its last proxy while it runs (an assignment exchanged it out, its last
-//   handle went) waits until the native operation that called out is done,
-//   so a reference into a structure's members, a pair's halves or a
-//   container's holder stays valid across the call. What the native code
+// - A native operation that calls out (tn::invoke, a sort's comparator
+//   calls, a walk below) is a level of value/held_back.hpp: a holder made
+//   before the operation began that loses its last proxy while it runs (an
+//   assignment exchanged it out, its last handle went) waits until the
+//   operation is done, so a reference into a structure's members, a pair's
+//   halves or a container's holder stays valid across the calls. What its
+//   own callouts make, the operation keeps only through handles: one call
+//   may drop what an earlier one made, and it goes then. What the native code
 //   must still look up again is what script code changes in place: a
 //   container's length and storage, a value's kind (held_now above).
 // - A store releases last: an assignment (any::operator=, clone, a scope's
@@ -44,6 +46,7 @@
 #include <vector>
 
 #include "value/any.hpp"
+#include "value/held_back.hpp"
 
 namespace tn_impl {
 // Whether the value holds nothing that runs script code: a number, string,
@@ -85,15 +88,20 @@ T& held_now(any const& value) {
 // Calls visit(element) for each element in order while it returns true;
 // gives false when visit stopped the walk. From the first element that may
 // call out, the walk goes over handles of the remaining elements taken then,
-// so that visit may run script code that changes or frees the container.
+// so that visit may run script code that changes or frees the container,
+// and is one native operation with a safe point after each element: visit
+// keeps what it makes through handles.
 template <typename Elements, typename Visit>
 bool walk_taken(Elements const& elements, Visit&& visit) {
     auto const end = elements.end();
     for (auto at = elements.begin(); at != end; ++at) {
         if (may_call_out(*at)) {
             std::vector<typename Elements::value_type> const rest(at, end);
-            for (auto const& element : rest)
+            callout_scope level;
+            for (auto const& element : rest) {
                 if (!visit(element)) return false;
+                level.safe_point();
+            }
             return true;
         }
         if (!visit(*at)) return false;

@@ -14,6 +14,7 @@
 #include "value/any.hpp"
 #include "value/callout.hpp"
 #include "value/ext.hpp"
+#include "value/held_back.hpp"
 #include "value/stack_guard.hpp"
 
 namespace tn_impl {
@@ -53,7 +54,12 @@ bool equal_sequences(Sequence const& a, Sequence const& b) {
     for (auto x = a.begin(); x != end; ++x, ++y) {
         if (may_call_out(*x)) {
             std::vector<any> const rest_a(x, end), rest_b(y, b.end());
-            return std::equal(rest_a.begin(), rest_a.end(), rest_b.begin());
+            callout_scope level;
+            for (std::size_t i = 0; i < rest_a.size(); ++i) {
+                if (rest_a[i] != rest_b[i]) return false;
+                level.safe_point();
+            }
+            return true;
         }
         if (*x != *y) return false;
     }
@@ -75,8 +81,11 @@ bool equal_mapped_taken(hash_map_type::const_iterator from, hash_map_type const&
         }
         taken.emplace_back(found->second, at->second);
     }
-    for (auto const& [theirs, mine] : taken)
+    callout_scope level;
+    for (auto const& [theirs, mine] : taken) {
         if (theirs != mine) return false;
+        level.safe_point();
+    }
     return !missing;
 }
 
@@ -89,10 +98,26 @@ void detach_element(any& element) {
     element = std::move(copy);
 }
 
+// Each element of the fresh copy `elements` made independent, as one native
+// operation from the first that may call out, with a safe point after each:
+// the copies are kept through the container's handles.
+template <typename Elements, typename Element>
+void detach_each(Elements& elements, Element&& element_of) {
+    check_native_stack();
+    auto at = elements.begin();
+    auto const end = elements.end();
+    for (; at != end && !may_call_out(element_of(*at)); ++at) detach_element(element_of(*at));
+    if (at == end) return;
+    callout_scope level;
+    for (; at != end; ++at) {
+        detach_element(element_of(*at));
+        level.safe_point();
+    }
+}
+
 template <typename Sequence>
 void detach_sequence(Sequence& elements) {
-    check_native_stack();
-    for (any& element : elements) detach_element(element);
+    detach_each(elements, [](any& element) -> any& { return element; });
 }
 }  // namespace
 
@@ -139,8 +164,7 @@ std::string kind_traits<hash_map_type>::to_string(hash_map_type const& value) {
 }
 // Keys stay shared: only the mapped values become independent.
 void kind_traits<hash_map_type>::detach(hash_map_type& value) {
-    check_native_stack();
-    for (auto& entry : value) detach_element(entry.second);
+    detach_each(value, [](auto& entry) -> any& { return entry.second; });
 }
 ext_ptr const& kind_traits<hash_map_type>::ext() { return hash_map_ext; }
 
