@@ -76,6 +76,8 @@ void unix_fiber::entry() {
     }
     // The body and what it holds go now; the fiber only keeps its result.
     f.function = nullptr;
+    // The end of the resume is a statement end of the fiber's level.
+    tn_impl::at_statement_end();
     f.state = fiber_state::finished;
     switch_out_finally(f);
 }
@@ -130,6 +132,7 @@ void yield() {
     // The native code of the callout could not take it: what it reads may
     // change or go while the fiber waits.
     if (f.callouts.inside_callout()) throw lang_error("Cannot yield inside a callback run by native code.");
+    tn_impl::at_statement_end();
     f.state = fiber_state::suspended;
     switch_out(f);
 }

@@ -119,14 +119,19 @@ any run_body(runtime_type& runtime, statement_list const& body, bool result_used
 }
 
 // A lambda's value: its return statement's expression, evaluated in the
-// scopes as they are; an error is located at that statement.
+// scopes as they are; an error is located at that statement, and its end is
+// a statement end (value/held_back.hpp).
 any evaluate_lambda(runtime_type& runtime, statement_list const& body) {
     auto const* statement = static_cast<statement_return const*>(body.front());
-    try {
-        return read_operand(runtime, statement->get_tree().root());
-    } catch (...) {
-        rethrow_located(*statement);
-    }
+    any result = [&] {
+        try {
+            return read_operand(runtime, statement->get_tree().root());
+        } catch (...) {
+            rethrow_located(*statement);
+        }
+    }();
+    tn_impl::at_statement_end();
+    return result;
 }
 }  // namespace
 

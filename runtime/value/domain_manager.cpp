@@ -2,6 +2,7 @@
 
 #include "interpreter/struct_builder.hpp"
 #include "value/error.hpp"
+#include "value/held_back.hpp"
 #include "value/type.hpp"
 
 namespace tn {
@@ -202,8 +203,13 @@ void domain_manager::clear_all_data() {
         // top is looked up again for every value, and none is held while
         // one goes.
         while (mMain.top().size() != 0) {
-            tn_impl::any const value = mMain.top().take_last();
-        }  // the value goes here, its name unbound
+            {
+                tn_impl::any const value = mMain.top().take_last();
+            }  // the value goes here, its name unbound
+            // A statement end: what its finalizer held back goes before the
+            // next value, while the names declared before it are bound.
+            tn_impl::at_statement_end();
+        }
         mMain.pop();
     }
     mRecordLevels.clear();
