@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Peak memory of the scripts beside this file.
+
+    peak.py TN_DBG [BASE_TN_DBG]
+
+Runs each bench/memory/*.tn with the given tn_dbg and prints its peak
+resident set size (the child's ru_maxrss) and wall time; with a second
+tn_dbg, runs each script with that one too and prints the ratio. The
+extension modules are looked up in <build>/modules/* beside each tn_dbg
+(<build>/debugger/tn_dbg), so that each build loads its own.
+"""
+import glob
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def module_path(tn_dbg):
+    build = os.path.dirname(os.path.dirname(os.path.abspath(tn_dbg)))
+    return ":".join(sorted(glob.glob(os.path.join(build, "modules", "*"))))
+
+
+def run(tn_dbg, script):
+    """Peak RSS in KiB, seconds and the script's output lines."""
+    env = dict(os.environ, TN_IMPORT_PATH=module_path(tn_dbg))
+    start = time.monotonic()
+    child = subprocess.Popen([tn_dbg, "-s", script], cwd=HERE, env=env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    child.stdin.write(b"run\n")
+    child.stdin.close()
+    output = child.stdout.read().decode(errors="replace")
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = status
+    seconds = time.monotonic() - start
+    if status != 0 or "exited normally" not in output:
+        sys.exit(f"{os.path.basename(script)} failed with {tn_dbg}:\n{output}")
+    return usage.ru_maxrss, seconds
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    builds = sys.argv[1:]
+    header = f"{'script':<24}{'peak KiB':>12}{'s':>8}"
+    if len(builds) == 2:
+        header += f"{'base KiB':>12}{'s':>8}{'ratio':>8}"
+    print(header)
+    for script in sorted(glob.glob(os.path.join(HERE, "*.tn"))):
+        row = f"{os.path.basename(script):<24}"
+        peak, seconds = run(builds[0], script)
+        row += f"{peak:>12}{seconds:>8.2f}"
+        if len(builds) == 2:
+            base, base_seconds = run(builds[1], script)
+            row += f"{base:>12}{base_seconds:>8.2f}{peak / base:>8.2f}"
+        print(row, flush=True)
+
+
+if __name__ == "__main__":
+    main()
