@@ -4,7 +4,7 @@
     peak.py TN_DBG [BASE_TN_DBG]
 
 Runs each bench/memory/*.tn with the given tn_dbg and prints its peak
-resident set size (the child's ru_maxrss) and wall time; with a second
+resident set size (/usr/bin/time's %M) and wall time; with a second
 tn_dbg, runs each script with that one too and prints the ratio. The
 extension modules are looked up in <build>/modules/* beside each tn_dbg
 (<build>/debugger/tn_dbg), so that each build loads its own.
@@ -13,6 +13,7 @@ import glob
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,26 +25,24 @@ def module_path(tn_dbg):
 
 
 def run(tn_dbg, script):
-    """Peak RSS in KiB, seconds and the script's output lines."""
+    """Peak RSS in KiB and seconds. /usr/bin/time measures the program alone:
+    a child of this process would count the interpreter it was forked from."""
     env = dict(os.environ, TN_IMPORT_PATH=module_path(tn_dbg))
-    start = time.monotonic()
-    child = subprocess.Popen([tn_dbg, "-s", script], cwd=HERE, env=env, stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    child.stdin.write(b"run\n")
-    child.stdin.close()
-    output = child.stdout.read().decode(errors="replace")
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = status
-    seconds = time.monotonic() - start
-    if status != 0 or "exited normally" not in output:
-        sys.exit(f"{os.path.basename(script)} failed with {tn_dbg}:\n{output}")
-    return usage.ru_maxrss, seconds
+    with tempfile.NamedTemporaryFile("r") as peak:
+        start = time.monotonic()
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name, tn_dbg, "-s", script], cwd=HERE,
+                              env=env, input="run\n", capture_output=True, text=True)
+        seconds = time.monotonic() - start
+        output = done.stdout + done.stderr
+        if done.returncode != 0 or "exited normally" not in output:
+            sys.exit(f"{os.path.basename(script)} failed with {tn_dbg}:\n{output}")
+        return int(peak.read().split()[-1]), seconds
 
 
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
-    builds = sys.argv[1:]
+    builds = [os.path.abspath(path) for path in sys.argv[1:]]
     header = f"{'script':<24}{'peak KiB':>12}{'s':>8}"
     if len(builds) == 2:
         header += f"{'base KiB':>12}{'s':>8}{'ratio':>8}"
