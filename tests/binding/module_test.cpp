@@ -14,6 +14,7 @@
 #include "binding/register.hpp"
 #include "binding_test_support.hpp"
 #include "instance/process_context.hpp"
+#include "value/held_back.hpp"
 #include "value/value.hpp"
 
 namespace binding_test {
@@ -192,6 +193,21 @@ TEST_F(Module, ValuesCrossBothWays) {
 }
 // Values the module makes and the host frees: their blocks are reused, so
 // the heap stays flat however many are made.
+// The module stamps what it makes with the host's callout count: a value it
+// makes inside a callout is the callout's own, and goes at once when dropped
+// there instead of waiting for the callout's end.
+TEST_F(Module, ValuesMadeInTheModuleAreStampedWithTheHostsCount) {
+    module.main(&target, &host);
+    auto const& text = get(target, "text").const_val<std::shared_ptr<tn::name_space>>();
+    any const repeat = get(*text, "repeat");
+    tn_impl::callout_scope const level;
+    for (int i = 0; i < 3; ++i) {
+        any const made = call(repeat, {any("ab"), any(numeric(2))});
+        ASSERT_EQ(made.const_val<std::string>(), "abab");
+    }
+    EXPECT_EQ(tn_impl::held_back_count, 0u);
+}
+
 TEST_F(Module, BlocksOfValuesMadeInTheModuleAreReused) {
     module.main(&target, &host);
     auto const& text = get(target, "text").const_val<std::shared_ptr<tn::name_space>>();
