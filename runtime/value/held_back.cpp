@@ -70,6 +70,16 @@ callout_scope::~callout_scope() {
     innermost_level = mLevel.outer == &thread_level ? nullptr : mLevel.outer;
 }
 
+continued_levels::continued_levels(waiter_levels const& waiter) noexcept
+    : mWaiter(waiter), mOwnInnermost(std::exchange(innermost_level, waiter.innermost)), mOwnCount(held_back_count) {}
+
+continued_levels::~continued_levels() {
+    // Whatever the worker left waiting is on the waiter's levels now.
+    *mWaiter.held_count += held_back_count - mOwnCount;
+    held_back_count = mOwnCount;
+    innermost_level = mOwnInnermost;
+}
+
 void enter_fiber_levels(fiber_levels& fiber) noexcept {
     callout_level& resumer = innermost();
     fiber.base.start = resumer.start;
