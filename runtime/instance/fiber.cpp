@@ -101,7 +101,9 @@ void resume(std::shared_ptr<fiber_type> const& handle) {
     process_context& process = *current_process;
     process.fiber_stack.push(handle);
     f.state = fiber_state::running;
-    domain_slot(f) = &f.domains;
+    // The scope stack the resumer runs on comes back afterwards: the main
+    // one, an outer fiber's, or a worker's.
+    runtime_type::domain_stack* const resumer_domains = std::exchange(domain_slot(f), &f.domains);
     exchange_call_stacks(process, f);
     char const* const resumer_floor = tn_impl::set_native_stack_floor(f.stack_floor);
     tn_impl::exchange_finalizer_nest(f.finalizers);
@@ -117,11 +119,7 @@ void resume(std::shared_ptr<fiber_type> const& handle) {
     // Keeps the fiber alive until its slot is restored and its error taken.
     std::shared_ptr<fiber_type> const self = std::move(process.fiber_stack.top());
     process.fiber_stack.pop();
-    domain_slot(f) = nullptr;
-    if (!process.fiber_stack.empty()) {
-        unix_fiber& outer = running_fiber(process);
-        domain_slot(outer) = &outer.domains;
-    }
+    domain_slot(f) = resumer_domains;
     if (f.exception != nullptr) std::rethrow_exception(std::exchange(f.exception, nullptr));
 }
 

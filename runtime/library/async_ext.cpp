@@ -18,6 +18,7 @@
 #include "library/extensions.hpp"
 #include "value/callable.hpp"
 #include "value/error.hpp"
+#include "value/held_back.hpp"
 #include "value/kinds.hpp"
 
 namespace tn_impl::runtime_tn_ext {
@@ -124,6 +125,15 @@ std::function<any()> worker_call(call_target target) {
     };
 }
 
+// The call on a worker while the calling thread waits: its script code
+// (a script function's, or what a native runs) continues the waiter's levels.
+std::function<any()> waited_call(call_target target) {
+    return [call = worker_call(std::move(target)), waiter = tn_impl::levels_of_waiter()] {
+        tn_impl::continued_levels const continuing(waiter);
+        return call();
+    };
+}
+
 any await_call(call_target target) {
     if (tn::function const* script = script_function(target.function)) {
         if (!script->is_parameterless_lambda())
@@ -156,11 +166,14 @@ std::optional<typename Clock::time_point> deadline_after(std::int64_t ms) {
 template <typename Clock>
 any wait_with_limit(tn::numeric const& limit, any const& function, std::deque<any> const& arguments) {
     std::int64_t const ms = limit.to_integer();
-    auto job = std::make_unique<async_job>(worker_call(resolve_call(function, arguments)));
+    // The call is a callout of the waiting thread: what the worker holds back
+    // on its level goes when it returns, late or not.
+    tn_impl::callout_scope const level;
+    auto job = std::make_unique<async_job>(waited_call(resolve_call(function, arguments)));
     job->start();
     if (!job->wait<Clock>(deadline_after<Clock>(ms))) {
         // The late call has ended (the job joins it); its result and its
-        // error go with the job.
+        // error go with the job, and what it holds back with the level.
         job.reset();
         throw tn::lang_error("Target function deferred or timeout.");
     }

@@ -104,6 +104,16 @@ bool fiber_levels::inside_callout() const noexcept {
     return false;
 }
 
+continued_levels::continued_levels(waiter_levels const& waiter) noexcept
+    : mWaiter(waiter), mOwnInnermost(std::exchange(innermost_level, waiter.innermost)), mOwnCount(held_back_count) {}
+
+continued_levels::~continued_levels() {
+    // Whatever the worker left waiting is on the waiter's levels now.
+    *mWaiter.held_count += held_back_count - mOwnCount;
+    held_back_count = mOwnCount;
+    innermost_level = mOwnInnermost;
+}
+
 void enter_fiber_levels(fiber_levels& fiber) noexcept {
     callout_level& resumer = innermost();
     fiber.base.start = resumer.start;

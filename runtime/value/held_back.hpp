@@ -125,6 +125,33 @@ inline void at_statement_end() noexcept {
 // The script ended: what the thread's own level still holds back goes.
 void at_script_end() noexcept;
 
+// A worker thread running script code for a thread that waits for its end
+// (runtime.wait_for): the worker continues the waiter's levels, which the
+// waiter leaves alone meanwhile. What the worker drops that a native of the
+// waiter may read waits on the waiter's levels, and is counted on the
+// waiter's thread, whose safe points release it.
+struct waiter_levels {
+    callout_level* innermost;
+    std::size_t* held_count;
+};
+
+// Taken on the waiting thread.
+inline waiter_levels levels_of_waiter() noexcept { return {&innermost(), &held_back_count}; }
+
+// On the worker, around the script code it runs for the waiter.
+class continued_levels {
+public:
+    explicit continued_levels(waiter_levels const& waiter) noexcept;
+    ~continued_levels();
+    continued_levels(continued_levels const&) = delete;
+    continued_levels& operator=(continued_levels const&) = delete;
+
+private:
+    waiter_levels mWaiter;
+    callout_level* mOwnInnermost;
+    std::size_t mOwnCount;
+};
+
 // A fiber's own level while it runs inside its resumer's innermost level,
 // and the flow's innermost level while it is suspended.
 struct fiber_levels {
