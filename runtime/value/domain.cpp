@@ -336,10 +336,19 @@ name_space::~name_space() {
     delete mDomain;
 }
 
+bool domain_type::empty_last_namespace() noexcept {
+    tn_impl::any const& last = mSlots.back();
+    if (last.refcount() != 1 || !last.holds<std::shared_ptr<name_space>>()) return false;
+    // The slot's holder and this copy: no other variable, import or library
+    // table shares the namespace.
+    std::shared_ptr<name_space> const space = last.const_val<std::shared_ptr<name_space>>();
+    if (space.use_count() != 2 || space->get_domain().size() == 0) return false;
+    space->release_values();  // may move this storage: nothing of it is used after
+    return true;
+}
+
 void name_space::release_values() noexcept {
-    while (mDomain->size() != 0) {
-        tn_impl::any const value = mDomain->take_last();
-    }  // the value goes here, its name unbound
+    domain_type::release_last_first([this]() -> domain_type& { return *mDomain; });
 }
 
 tn_impl::any make_namespace(std::shared_ptr<name_space> const& ns) {

@@ -194,14 +194,27 @@ public:
     }
 
     // Unbinds the last bound name and hands over its value, under a new
-    // activation so that no reference cached before reaches the slot. The
-    // end of a run empties a storage so, last first, while the names before
-    // stay bound.
+    // activation so that no reference cached before reaches the slot.
     tn_impl::any take_last() noexcept {
         tn_impl::any value = std::move(mSlots.back());
         mSlots.pop_back();
         mActivation = new_identity();
         return value;
+    }
+
+    // Empties the storage last bound first, each value going as its name is
+    // unbound, while the names before stay bound: the end of a run releases
+    // scopes and namespaces so. A namespace that only its name holds lets go
+    // of its own values first, in the same way, while that name stays bound.
+    // What a finalizer stores meanwhile into a name still bound goes with
+    // it. The storage is looked up again through `storage()` for every
+    // value, as for release_values.
+    template <typename Storage>
+    static void release_last_first(Storage&& storage) noexcept {
+        while (storage().size() != 0) {
+            if (storage().empty_last_namespace()) continue;
+            tn_impl::any const value = storage().take_last();
+        }  // the value goes here, its name unbound
     }
 
     // Set after each loop pass so a declaration that runs again rebinds.
@@ -247,6 +260,10 @@ private:
 
     void resolve(var_id const& id);
     bool locate(var_id const& id) const noexcept;
+    // When the last bound value is a namespace that binds names and that
+    // nothing but this slot holds, releases its values (release_last_first)
+    // and answers true.
+    bool empty_last_namespace() noexcept;
     // Forgets the names of unbound slots, under a new layout.
     void drop_unbound() noexcept;
     // Unbinds every name, under a new activation, and hands the values over
@@ -294,14 +311,21 @@ public:
     domain_type& get_domain() noexcept { return *mDomain; }
     domain_type const& get_domain() const noexcept { return *mDomain; }
 
-    // Unbinds the names last bound first, each value going as its name is
-    // unbound. A namespace's values go so when it goes: one nested in it
-    // goes at its place among them.
+    // Releases the values as release_last_first does. A namespace's values
+    // go so when it goes: one nested in it goes at its place among them.
     void release_values() noexcept;
+
+    // Made by running a namespace statement, so its values are the run's.
+    // A compiled tree never holds such a namespace (the folder reads
+    // through it only), so that when the run ends its name is the last to
+    // hold it and its values go while the name stays bound.
+    bool made_by_run() const noexcept { return mMadeByRun; }
+    void set_made_by_run() noexcept { mMadeByRun = true; }
 
 protected:
     domain_type* mDomain;
     bool mNotOwned = false;
+    bool mMadeByRun = false;
 };
 
 tn_impl::any make_namespace(std::shared_ptr<name_space> const& ns);

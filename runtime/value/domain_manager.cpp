@@ -201,9 +201,7 @@ void domain_manager::clear_all_data() {
         // A finalizer may open scopes and so move the stack's storages: the
         // top is looked up again for every value, and none is held while
         // one goes.
-        while (mMain.top().size() != 0) {
-            tn_impl::any const value = mMain.top().take_last();
-        }  // the value goes here, its name unbound
+        domain_type::release_last_first([this]() -> domain_type& { return mMain.top(); });
         mMain.pop();
     }
     mRecordLevels.clear();
