@@ -336,15 +336,14 @@ name_space::~name_space() {
     delete mDomain;
 }
 
-bool domain_type::empty_last_namespace() noexcept {
+std::shared_ptr<name_space> domain_type::last_namespace_to_empty() const noexcept {
+    if (mSlots.empty()) return nullptr;
     tn_impl::any const& last = mSlots.back();
-    if (last.refcount() != 1 || !last.holds<std::shared_ptr<name_space>>()) return false;
-    // The slot's holder and this copy: no other variable, import or library
-    // table shares the namespace.
-    std::shared_ptr<name_space> const space = last.const_val<std::shared_ptr<name_space>>();
-    if (space.use_count() != 2 || space->get_domain().size() == 0) return false;
-    space->release_values();  // may move this storage: nothing of it is used after
-    return true;
+    if (last.refcount() != 1 || !last.holds<std::shared_ptr<name_space>>()) return nullptr;
+    // No other variable, import or library table shares it.
+    auto const& space = last.const_val<std::shared_ptr<name_space>>();
+    if (space.use_count() != 1 || space->get_domain().size() == 0) return nullptr;
+    return space;
 }
 
 void name_space::release_values() noexcept {

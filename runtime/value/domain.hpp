@@ -210,12 +210,7 @@ public:
     // it. The storage is looked up again through `storage()` for every
     // value, as for release_values.
     template <typename Storage>
-    static void release_last_first(Storage&& storage) noexcept {
-        while (storage().size() != 0) {
-            if (storage().empty_last_namespace()) continue;
-            tn_impl::any const value = storage().take_last();
-        }  // the value goes here, its name unbound
-    }
+    static void release_last_first(Storage&& storage) noexcept;
 
     // Set after each loop pass so a declaration that runs again rebinds.
     void reenter() noexcept { mReplace = true; }
@@ -260,10 +255,9 @@ private:
 
     void resolve(var_id const& id);
     bool locate(var_id const& id) const noexcept;
-    // When the last bound value is a namespace that binds names and that
-    // nothing but this slot holds, releases its values (release_last_first)
-    // and answers true.
-    bool empty_last_namespace() noexcept;
+    // The last bound value when it is a namespace that binds names and that
+    // nothing but this slot holds, else null.
+    std::shared_ptr<name_space> last_namespace_to_empty() const noexcept;
     // Forgets the names of unbound slots, under a new layout.
     void drop_unbound() noexcept;
     // Unbinds every name, under a new activation, and hands the values over
@@ -329,4 +323,29 @@ protected:
 };
 
 tn_impl::any make_namespace(std::shared_ptr<name_space> const& ns);
+
+// The namespaces being emptied are kept innermost last, in a loop rather
+// than a recursion, so that namespaces nested to any depth go in a bounded
+// native stack.
+template <typename Storage>
+void domain_type::release_last_first(Storage&& storage) noexcept {
+    std::vector<std::shared_ptr<name_space>> emptying;
+    for (;;) {
+        domain_type& current = emptying.empty() ? storage() : emptying.back()->get_domain();
+        if (current.size() == 0) {
+            if (emptying.empty()) return;
+            emptying.pop_back();  // emptied: its name goes next
+            continue;
+        }
+        if (std::shared_ptr<name_space> inner = current.last_namespace_to_empty()) {
+            try {
+                emptying.push_back(std::move(inner));
+                continue;
+            } catch (...) {
+                // Without the memory to keep it, it goes with its name.
+            }
+        }
+        tn_impl::any const value = current.take_last();
+    }  // the value goes here, its name unbound
+}
 }  // namespace tn
