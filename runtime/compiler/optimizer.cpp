@@ -70,11 +70,15 @@ bool writes_operand(signal_types signal) {
     }
 }
 
-// A namespace value whose body is still being compiled.
-bool is_namespace_being_defined(tn_impl::any const& value) {
+// A namespace value the tree may read a constant through but must not keep:
+// one whose body is still being compiled, or one a namespace statement made
+// when it ran (an imported package's), which its name alone must hold when
+// the run ends.
+bool is_namespace_read_through(tn_impl::any const& value) {
     if (value.type() != typeid(std::shared_ptr<name_space>)) return false;
     auto const& space = value.const_val<std::shared_ptr<name_space>>();
-    return space != nullptr && space->get_domain().exist("__PRAGMA_TN_NAMESPACE_DEFINITION__");
+    return space != nullptr &&
+           (space->made_by_run() || space->get_domain().exist("__PRAGMA_TN_NAMESPACE_DEFINITION__"));
 }
 
 // Folds a tree's own nodes: what the folder does for array, expansion and
@@ -265,7 +269,7 @@ void folder::fold_identifier(iterator node, optm_type mode) {
     auto const* id = static_cast<token_id const*>(node.data());
     tn_impl::any value = mInstance.storage.get_var_optimizable(id->get_id());
     if (!value.usable() || value.protect_level() < 1) return;
-    if (mode == optm_type::whole && is_namespace_being_defined(value)) return;
+    if (mode == optm_type::whole && is_namespace_read_through(value)) return;
     set(node, mCompiler.new_value(value));
 }
 
@@ -273,7 +277,8 @@ void folder::fold_identifier(iterator node, optm_type mode) {
 // operand as it was: what folding it changed is undone (a copy of the operand
 // to go back to would cost the square of the length of a chain of calls).
 // A namespace whose body is being compiled holds only what is known before
-// the run (constants, imports, nested namespaces): it may stand for the left
+// the run (constants, imports, nested namespaces), and one a namespace
+// statement made must not outlive its name: either may stand for the left
 // operand of a dot only while a constant is read through it, and is never
 // left in the tree, so a dot that does not fold through it is undone, and
 // one that would yield such a namespace folds only as the left operand of
@@ -285,22 +290,27 @@ void folder::fold_dot(expression_tree& tree, iterator node, optm_type mode) {
     --mDots;
     if (!holds(node.right(), token_types::id)) throw compile_error("Wrong grammar for dot expression.");
     bool keep = true;
+    token_value* through = nullptr;
     if (holds(node.left(), token_types::value)) {
         bool folded = false;
-        bool const being_defined = is_namespace_being_defined(value_at(node.left()));
+        bool const read_through = is_namespace_read_through(value_at(node.left()));
+        if (read_through) through = static_cast<token_value*>(node.left().data());
         keep = attempt([&] {
             tn_impl::any member = mInstance.parse_dot(value_at(node.left()), node.right().data());
             if (!member.usable() || member.protect_level() < 1) return;
-            if (mode == optm_type::whole && is_namespace_being_defined(member)) return;
+            if (mode == optm_type::whole && is_namespace_read_through(member)) return;
             set(node, mCompiler.new_value(member));
             folded = true;
         });
-        if (!folded && being_defined) keep = false;
+        if (!folded && read_through) keep = false;
     }
     if (!keep)
         undo(tree, mark);
     else if (mDots == 0)
         forget(mark);
+    // Out of the tree either way; the token itself lives until the program
+    // is collected, so it lets go of the namespace now.
+    if (through != nullptr) through->get_value() = tn_impl::any();
 }
 
 void folder::fold_choice(expression_tree& tree, iterator node, optm_type mode) {

@@ -39,6 +39,7 @@ void statement_namespace::run_impl() {
         scope_guard scope(*context);
         run_statement_list_unchecked(mBody);
         defined = std::make_shared<name_space>(domain_type(storage.current_domain()));
+        defined->set_made_by_run();
     }
     // The name takes the statement's place among its scope's names, also
     // when the compiler bound it earlier for its own lookups.

@@ -336,10 +336,18 @@ name_space::~name_space() {
     delete mDomain;
 }
 
+std::shared_ptr<name_space> domain_type::last_namespace_to_empty() const noexcept {
+    if (mSlots.empty()) return nullptr;
+    tn_impl::any const& last = mSlots.back();
+    if (last.refcount() != 1 || !last.holds<std::shared_ptr<name_space>>()) return nullptr;
+    // No other variable, import or library table shares it.
+    auto const& space = last.const_val<std::shared_ptr<name_space>>();
+    if (space.use_count() != 1 || space->get_domain().size() == 0) return nullptr;
+    return space;
+}
+
 void name_space::release_values() noexcept {
-    while (mDomain->size() != 0) {
-        tn_impl::any const value = mDomain->take_last();
-    }  // the value goes here, its name unbound
+    domain_type::release_last_first([this]() -> domain_type& { return *mDomain; });
 }
 
 tn_impl::any make_namespace(std::shared_ptr<name_space> const& ns) {

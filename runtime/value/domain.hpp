@@ -194,14 +194,27 @@ public:
     }
 
     // Unbinds the last bound name and hands over its value, under a new
-    // activation so that no reference cached before reaches the slot. The
-    // end of a run empties a storage so, last first, while the names before
-    // stay bound.
+    // activation so that no reference cached before reaches the slot.
     tn_impl::any take_last() noexcept {
         tn_impl::any value = std::move(mSlots.back());
         mSlots.pop_back();
         mActivation = new_identity();
         return value;
+    }
+
+    // Empties the storage last bound first, each value going as its name is
+    // unbound, while the names before stay bound: the end of a run releases
+    // scopes and namespaces so. A namespace that only its name holds lets go
+    // of its own values first, in the same way, while that name stays bound.
+    // What a finalizer stores meanwhile into a name still bound goes with
+    // it. The storage is looked up again through `storage()` for every
+    // value, as for release_values. `after_each` runs after each value has
+    // gone.
+    template <typename Storage, typename After>
+    static void release_last_first(Storage&& storage, After&& after_each) noexcept;
+    template <typename Storage>
+    static void release_last_first(Storage&& storage) noexcept {
+        release_last_first(storage, [] {});
     }
 
     // Set after each loop pass so a declaration that runs again rebinds.
@@ -247,6 +260,9 @@ private:
 
     void resolve(var_id const& id);
     bool locate(var_id const& id) const noexcept;
+    // The last bound value when it is a namespace that binds names and that
+    // nothing but this slot holds, else null.
+    std::shared_ptr<name_space> last_namespace_to_empty() const noexcept;
     // Forgets the names of unbound slots, under a new layout.
     void drop_unbound() noexcept;
     // Unbinds every name, under a new activation, and hands the values over
@@ -294,15 +310,50 @@ public:
     domain_type& get_domain() noexcept { return *mDomain; }
     domain_type const& get_domain() const noexcept { return *mDomain; }
 
-    // Unbinds the names last bound first, each value going as its name is
-    // unbound. A namespace's values go so when it goes: one nested in it
-    // goes at its place among them.
+    // Releases the values as release_last_first does. A namespace's values
+    // go so when it goes: one nested in it goes at its place among them.
     void release_values() noexcept;
+
+    // Made by running a namespace statement, so its values are the run's.
+    // A compiled tree never holds such a namespace (the folder reads
+    // through it only), so that when the run ends its name is the last to
+    // hold it and its values go while the name stays bound.
+    bool made_by_run() const noexcept { return mMadeByRun; }
+    void set_made_by_run() noexcept { mMadeByRun = true; }
 
 protected:
     domain_type* mDomain;
     bool mNotOwned = false;
+    bool mMadeByRun = false;
 };
 
 tn_impl::any make_namespace(std::shared_ptr<name_space> const& ns);
+
+// The namespaces being emptied are kept innermost last, in a loop rather
+// than a recursion, so that namespaces nested to any depth go in a bounded
+// native stack.
+template <typename Storage, typename After>
+void domain_type::release_last_first(Storage&& storage, After&& after_each) noexcept {
+    std::vector<std::shared_ptr<name_space>> emptying;
+    for (;;) {
+        domain_type& current = emptying.empty() ? storage() : emptying.back()->get_domain();
+        if (current.size() == 0) {
+            if (emptying.empty()) return;
+            emptying.pop_back();  // emptied: its name goes next
+            continue;
+        }
+        if (std::shared_ptr<name_space> inner = current.last_namespace_to_empty()) {
+            try {
+                emptying.push_back(std::move(inner));
+                continue;
+            } catch (...) {
+                // Without the memory to keep it, it goes with its name.
+            }
+        }
+        {
+            tn_impl::any const value = current.take_last();
+        }  // the value goes here, its name unbound
+        after_each();
+    }
+}
 }  // namespace tn

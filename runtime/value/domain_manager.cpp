@@ -202,14 +202,11 @@ void domain_manager::clear_all_data() {
         // A finalizer may open scopes and so move the stack's storages: the
         // top is looked up again for every value, and none is held while
         // one goes.
-        while (mMain.top().size() != 0) {
-            {
-                tn_impl::any const value = mMain.top().take_last();
-            }  // the value goes here, its name unbound
-            // A statement end: what its finalizer held back goes before the
-            // next value, while the names declared before it are bound.
-            tn_impl::at_statement_end();
-        }
+        // A statement end after each value: what its finalizer held back
+        // goes before the next value, while the names declared before it
+        // are bound.
+        domain_type::release_last_first([this]() -> domain_type& { return mMain.top(); },
+                                        [] { tn_impl::at_statement_end(); });
         mMain.pop();
     }
     mRecordLevels.clear();

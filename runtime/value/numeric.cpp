@@ -1,5 +1,6 @@
 #include "value/numeric.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -44,6 +45,14 @@ double nearest_double(numeric::float_type value) noexcept {
     if ((static_cast<numeric::float_type>(narrowed) + neighbour) / 2 != value) return narrowed;
     char text[64];
     char const* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    // A decimal of up to 19 significant digits comes back from the long
+    // double it was read as as its shortest decimal, on its side of the
+    // halfway point. A real whose shortest decimal is longer stands for no
+    // such decimal but for itself (2^70 + 2^17, the sum of two reals): it is
+    // the halfway point, and goes to the even double as narrowing does.
+    constexpr long held_digits = 19;
+    char const* const exponent = std::find(static_cast<char const*>(text), end, 'e');
+    if (std::count_if(static_cast<char const*>(text), exponent, [](char c) { return c >= '0' && c <= '9'; }) > held_digits) return narrowed;
     double nearest = narrowed;
     std::from_chars(text, end, nearest, std::chars_format::scientific);
     return nearest;

@@ -127,10 +127,12 @@ private:
 numeric::int_type float_to_integer(numeric::float_type value);
 
 // The double nearest the decimal that a floating value stands for: the
-// shortest decimal that reads back as the value, read as a double. Narrowing
-// the long double itself rounds twice, and can land on the other side of a
-// double's rounding boundary than the decimal does (1e126 would become
-// 1.0000000000000001e+126).
+// shortest decimal that reads back as the value, read as a double, when it
+// has up to 19 significant digits. Narrowing the long double itself rounds
+// twice, and can land on the other side of a double's rounding boundary than
+// the decimal does (1e126 would become 1.0000000000000001e+126). A value
+// whose shortest decimal is longer stands for itself: one exactly halfway
+// between two doubles goes to the even one.
 double nearest_double(numeric::float_type value) noexcept;
 
 // The position rule of the regex and wide-string members: integers as they

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     tn_fuzz::leak_scope const leaks(std::string_view(reinterpret_cast<char const*>(data), size));
     std::deque<char> const chars(data, data + size);
     tn_fuzz::fresh_context context;
-    tn_fuzz::budget::start(20000, std::chrono::milliseconds(500));
+    tn_fuzz::budget::spending const budget(20000, std::chrono::milliseconds(500));
     try {
         tn::expression_tree tree;
         context.get()->compiler->build_expr(chars, tree, tn::charset::utf8);

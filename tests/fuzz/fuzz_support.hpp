@@ -10,6 +10,7 @@
 // and get a step and time budget per input: an endless loop is no finding.
 #include <sanitizer/lsan_interface.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -115,15 +116,42 @@ private:
     bool mIgnoring;
 };
 
-// The per-input budget of targets that run script code.
+// The per-input budget of targets that run script code: a number of
+// statements and a time, and what the runtime may allocate meanwhile.
+//
+// A native loop spends no step, and a script can make one as long as it
+// likes with a few statements (printing a range of 10^19 numbers, a string
+// or a value that holds itself doubled thirty times over). What such a loop
+// builds grows by allocations, so allocating bounds it (allocation_budget.hpp
+// refuses an allocation with std::bad_alloc): no single one may exceed
+// `largest_allocation`, and once the time is spent twice over, one of 64 KiB
+// or more fails, and so does every 1024th smaller one. A text or an array
+// that grows by doubling allocates again within the time it took so far, so
+// such a loop ends within about twice that time.
 struct budget {
+    static constexpr std::size_t largest_allocation = std::size_t{256} << 20;
     static inline std::size_t steps_left = 0;
     static inline std::chrono::steady_clock::time_point deadline;
+    static inline std::chrono::steady_clock::time_point allocations_end;
+    static inline std::atomic<bool> allocating_bounded{false};
+    static inline std::atomic<unsigned> small_allocations{0};
 
-    static void start(std::size_t steps, std::chrono::milliseconds time) {
-        steps_left = steps;
-        deadline = std::chrono::steady_clock::now() + time;
-    }
+    // Spends the budget while it lives; the context's collection after it
+    // allocates without bounds.
+    class spending {
+    public:
+        spending(std::size_t steps, std::chrono::milliseconds time) {
+            steps_left = steps;
+            auto const now = std::chrono::steady_clock::now();
+            deadline = now + time;
+            allocations_end = now + 2 * time;
+            allocating_bounded = true;
+        }
+        spending(spending const&) = delete;
+        spending& operator=(spending const&) = delete;
+        ~spending() { allocating_bounded = false; }
+    };
+
     // Once spent, every further step fails, so a script that catches the
     // error still cannot go on.
     static void step() {
@@ -132,6 +160,16 @@ struct budget {
             throw tn::fatal_error("fuzz: step budget spent");
         }
         --steps_left;
+    }
+
+    // Whether an allocation of `size` bytes must fail.
+    static bool refuses(std::size_t size) noexcept {
+        if (!allocating_bounded.load(std::memory_order_relaxed)) return false;
+        if (size > largest_allocation) return true;
+        if (size < (std::size_t{64} << 10) &&
+            (small_allocations.fetch_add(1, std::memory_order_relaxed) & 1023U) != 0)
+            return false;
+        return std::chrono::steady_clock::now() > allocations_end;
     }
 };
 }  // namespace tn_fuzz

@@ -143,6 +143,10 @@ TEST(Numeric, NearestDoubleOfTheDecimal) {
         {"0.1", 0.1L, 0.1},
         {"held by a double exactly", 0.5L, 0.5},
         {"a decimal exactly halfway between two doubles", 9007199254740993.0L, 9007199254740992.0},
+        // Exactly halfway, with a shortest decimal of 20 digits on the odd side.
+        {"2^70 + 2^17, halfway, to the even double", 1180591620717411434496.0L, 1180591620717411303424.0},
+        {"1 + 2^-53, halfway, to the even double", 1.00000000000000011102230246251565404236316680908203125L, 1.0},
+        {"-(2^70 + 2^17)", -1180591620717411434496.0L, -1180591620717411303424.0},
         {"negative zero", -0.0L, -0.0},
         {"just above the largest double", 1.7976931348623158e308L, largest},
         {"beyond the double's range", 1.8e308L, inf},
