@@ -18,8 +18,10 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -136,20 +138,51 @@ struct budget {
     static inline std::atomic<bool> allocating_bounded{false};
     static inline std::atomic<unsigned> small_allocations{0};
 
+    // A loop whose passes run no statement (`while true` with an empty
+    // body) spends no step either, but each pass polls for an interrupt, and
+    // the setup ends the input on one: a watchdog thread raises it once the
+    // time is spent twice over.
+    static inline std::mutex watch_lock;
+    static inline tn::process_context* watched = nullptr;
+    static inline std::chrono::steady_clock::time_point interrupt_at;
+
+    static void watch() {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::lock_guard<std::mutex> const lock(watch_lock);
+            if (watched != nullptr && std::chrono::steady_clock::now() > interrupt_at)
+                watched->sigint_pending.fetch_or(1U, std::memory_order_acq_rel);
+        }
+    }
+
     // Spends the budget while it lives; the context's collection after it
     // allocates without bounds.
     class spending {
     public:
         spending(std::size_t steps, std::chrono::milliseconds time) {
+            static bool const watching = [] {
+                std::thread(watch).detach();
+                return true;
+            }();
+            (void)watching;
             steps_left = steps;
             auto const now = std::chrono::steady_clock::now();
             deadline = now + time;
             allocations_end = now + 2 * time;
             allocating_bounded = true;
+            std::lock_guard<std::mutex> const lock(watch_lock);
+            watched = tn::current_process;
+            interrupt_at = allocations_end;
         }
         spending(spending const&) = delete;
         spending& operator=(spending const&) = delete;
-        ~spending() { allocating_bounded = false; }
+        ~spending() {
+            allocating_bounded = false;
+            std::lock_guard<std::mutex> const lock(watch_lock);
+            // An interrupt the input did not see must not end the next one.
+            watched->sigint_pending.store(0, std::memory_order_release);
+            watched = nullptr;
+        }
     };
 
     // Once spent, every further step fails, so a script that catches the
