@@ -4,8 +4,8 @@
 // the same for each extension module as an import binds it. A name without
 // an entry fails, and so does an entry that names nothing registered.
 //
-// An entry is a line (a list item or a table row) whose first text is a code
-// span starting with the name: `math.sin(x)`, `string.size`, `regex.build`.
+// An entry is a list item or a table row whose first text is a code span
+// starting with the name: `math.sin(x)`, `string.size`, `regex.build`.
 // Members of values are written with the namespace that holds them:
 // `array.push_back(value)`, `regex.result.str(n)`.
 #include <gtest/gtest.h>
@@ -34,9 +34,9 @@ using ns_ptr = std::shared_ptr<tn::name_space>;
 std::vector<std::string> entries_of(std::string const& path) {
     std::ifstream file(path);
     EXPECT_TRUE(file.good()) << path;
-    // Optional list marker or table pipe, then a code span opening with a
-    // dotted name.
-    static std::regex const entry(R"(^\s*(?:[-*]\s+|\|\s*)?`([A-Za-z_]\w*(?:\.[A-Za-z_]\w*)*))");
+    // A list marker or a table pipe, then a code span opening with a dotted
+    // name.
+    static std::regex const entry(R"(^\s*(?:[-*]\s+|\|\s*)`([A-Za-z_]\w*(?:\.[A-Za-z_]\w*)*))");
     std::vector<std::string> names;
     std::string line;
     std::smatch match;
@@ -62,13 +62,26 @@ public:
     }
 
     // The members of the namespace a value of this kind carries, when no
-    // name reaches it (the context value's members, for one).
-    void value_members(std::string const& path, any const& v) { members(path, v.get_ext()); }
+    // name reaches it (the context value's members, for one). A kind
+    // without members refuses the question.
+    void value_members(std::string const& path, any const& v) {
+        ns_ptr ext;
+        try {
+            ext = v.get_ext();
+        } catch (std::exception const&) {
+            return;
+        }
+        members(path, ext);
+    }
 
     void members(std::string const& path, ns_ptr const& ns) {
         if (ns == nullptr || !mSeen.insert(ns.get()).second) return;
+        // In registration order, so that of two names for one namespace the
+        // first registered is the one listed.
         tn::domain_type const& domain = ns->get_domain();
-        for (auto const& [name, slot] : domain) value(path + "." + name, domain.get_slot(slot));
+        std::vector<std::string> names(domain.size());
+        for (auto const& [name, slot] : domain) names[slot] = name;
+        for (std::size_t slot = 0; slot < names.size(); ++slot) value(path + "." + names[slot], domain.get_slot(slot));
     }
 
 private:
@@ -103,7 +116,7 @@ protected:
     // values only a module function makes.
     std::set<std::string> module_names() {
         name_walk walk;
-        for (std::string const& module : {"codec", "unicode", "process", "regex", "curl"}) {
+        for (char const* module : {"codec", "unicode", "process", "regex", "curl"}) {
             ns_ptr const root = import(module);
             if (root == nullptr) continue;
             walk.value(module, tn::make_namespace(root));
@@ -171,15 +184,15 @@ TEST_F(ReferenceNames, EveryModuleNameHasAnEntryInTheModuleReference) {
     expect_covered(names, TN_DOCS_DIR "/modules.md");
 }
 
-TEST(ReferenceEntries, OnlyLeadingCodeSpansAreEntries) {
+TEST(ReferenceEntries, OnlyListItemsAndTableRowsOpeningWithACodeSpan) {
     std::string const path = ::testing::TempDir() + "/entries.md";
     std::ofstream(path) << "# `heading.not_entry`\n"
                            "- `math.sin(x)`: the sine\n"
                            "| `string.size` | number |\n"
                            "  * `a.b.c` nested item\n"
                            "text with `inline.name` is no entry\n"
-                           "`bare`, alone\n"
+                           "`bare.prose` starting a paragraph\n"
                            "| Member | `not.first` |\n";
-    EXPECT_EQ(entries_of(path), (std::vector<std::string>{"math.sin", "string.size", "a.b.c", "bare"}));
+    EXPECT_EQ(entries_of(path), (std::vector<std::string>{"math.sin", "string.size", "a.b.c"}));
 }
 }  // namespace
