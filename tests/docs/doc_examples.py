@@ -67,7 +67,7 @@ def run(tn_dbg, script, workdir):
                           text=True, cwd=workdir, timeout=60)
     out = HEAD.sub("", done.stdout, count=1)
     out = TAIL.sub("", out, count=1)
-    return out, done.stderr
+    return out, done.stderr, done.returncode
 
 
 def main():
@@ -76,8 +76,10 @@ def main():
     for doc in docs:
         for line, script, output, error in examples(doc):
             with tempfile.TemporaryDirectory() as workdir:
-                out, err = run(tn_dbg, script, workdir)
-            problems = []
+                out, err, status = run(tn_dbg, script, workdir)
+            # tn_dbg exits with 0 after a failed script too: any other
+            # status is the debugger's own failure (a sanitizer report).
+            problems = [] if status == 0 else ["tn_dbg exited with %d" % status]
             if output is not None and out != output:
                 problems.append("expected output:\n%s\nprinted:\n%s" % (output, out))
             if error is None and err:
