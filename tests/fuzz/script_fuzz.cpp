@@ -1,5 +1,6 @@
 // Compiles and runs an arbitrary script in a fresh context, within a step,
-// time and allocation budget.
+// time and allocation budget that the end of the run (its globals'
+// finalizers) spends as well.
 #include <sstream>
 #include <string>
 
