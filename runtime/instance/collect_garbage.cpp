@@ -52,16 +52,21 @@ void collect_garbage() {
     extension::gc.collect();
 }
 
-void collect_garbage(std::shared_ptr<context_type>& context) {
+void release_globals(std::shared_ptr<context_type> const& context) {
     process_context::cleanup_context();
+    if (context == nullptr) return;
+    // What native code held back for the last statement goes while the
+    // script's names are bound, and what the end of the run holds back goes
+    // after it.
+    tn_impl::at_script_end();
+    if (context->instance != nullptr) context->instance->storage.clear_all_data();
+    if (context->compiler != nullptr) release_imported_globals(*context->compiler);
+    tn_impl::at_script_end();
+}
+
+void collect_garbage(std::shared_ptr<context_type>& context) {
+    release_globals(context);
     if (context != nullptr) {
-        // What native code held back for the last statement goes while the
-        // script's names are bound, and what the end of the run holds back
-        // goes after it.
-        tn_impl::at_script_end();
-        if (context->instance != nullptr) context->instance->storage.clear_all_data();
-        if (context->compiler != nullptr) release_imported_globals(*context->compiler);
-        tn_impl::at_script_end();
         // What the program still holds beyond its storage goes without
         // running script code.
         quiet_release const quiet;

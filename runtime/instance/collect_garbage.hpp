@@ -12,11 +12,14 @@ class context_type;
 // Collects every registry.
 void collect_garbage();
 
-// Empties the current process's call stack, releases the globals of the
-// context's program and then those of the files its imports ran (their
-// finalizers run), releases the context (breaking the reference cycle
-// between context, compiler and instance, and the caller's reference) and
-// then collects every registry. A null context only empties the call stack
-// and collects.
+// The end of a run: empties the current process's call stack, then releases
+// the globals of the context's program and then those of the files its
+// imports ran. Their finalizers run: the last script code of the run. The
+// context itself stays; a null context only empties the call stack.
+void release_globals(std::shared_ptr<context_type> const& context);
+
+// Ends the run (release_globals), releases the context (breaking the
+// reference cycle between context, compiler and instance, and the caller's
+// reference) and then collects every registry.
 void collect_garbage(std::shared_ptr<context_type>& context);
 }  // namespace tn

@@ -1,7 +1,6 @@
 // Builds and evaluates one arbitrary expression text in a fresh context.
 // Script functions the expression defines and calls share a step budget.
 #include <deque>
-#include <exception>
 
 #include "compiler/compiler.hpp"
 #include "instance/instance.hpp"
@@ -13,15 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::deque<char> const chars(data, data + size);
     tn_fuzz::fresh_context context;
     tn_fuzz::budget::spending const budget(20000, std::chrono::milliseconds(500));
-    try {
+    tn_fuzz::run_part([&] {
         tn::expression_tree tree;
         context.get()->compiler->build_expr(chars, tree, tn::charset::utf8);
         if (!tree.empty()) {
             tn_impl::any const value = context.get()->instance->parse_expr(tree.root(), false);
             (void)value.to_string();
         }
-    } catch (std::exception const&) {
-    } catch (tn::lang_error const&) {
-    }
+    });
+    tn_fuzz::run_part([&] { context.end_run(); });
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -88,6 +89,15 @@ public:
         tn_dbg::restore_library_state();
         tn::collect_garbage(mContext);
     }
+
+    // The end of the run, the last script code the input runs: the values
+    // it left in the library go, then its globals, and the finalizers they
+    // reach run. Call it while the input's budget is still spent, so that a
+    // finalizer that never returns ends as the program would.
+    void end_run() {
+        tn_dbg::restore_library_state();
+        tn::release_globals(mContext);
+    }
     std::shared_ptr<tn::context_type> const& get() const noexcept { return mContext; }
 
 private:
@@ -117,6 +127,17 @@ public:
 private:
     bool mIgnoring;
 };
+
+// Runs one part of an input: an error it raises (a script error, the
+// budget spent) is an outcome, not a finding.
+template <class Part>
+void run_part(Part&& part) {
+    try {
+        part();
+    } catch (std::exception const&) {
+    } catch (tn::lang_error const&) {
+    }
+}
 
 // The per-input budget of targets that run script code: a number of
 // statements and a time, and what the runtime may allocate meanwhile.
@@ -155,7 +176,8 @@ struct budget {
         }
     }
 
-    // Spends the budget while it lives; the context's collection after it
+    // Spends the budget while it lives, over the input's run and the end of
+    // it (fresh_context::end_run); the context's collection after it
     // allocates without bounds.
     class spending {
     public:

@@ -1,6 +1,6 @@
 // Compiles and runs an arbitrary script in a fresh context, within a step,
-// time and allocation budget.
-#include <exception>
+// time and allocation budget that the end of the run (its globals'
+// finalizers) spends as well.
 #include <sstream>
 #include <string>
 
@@ -15,12 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     tn_fuzz::fresh_context context;
     {
         tn_fuzz::budget::spending const budget(20000, std::chrono::milliseconds(500));
-        try {
+        tn_fuzz::run_part([&] {
             context.get()->instance->compile(source);
             context.get()->instance->interpret();
-        } catch (std::exception const&) {
-        } catch (tn::lang_error const&) {
-        }
+        });
+        tn_fuzz::run_part([&] { context.end_run(); });
     }
     tn::process_context::cleanup_context();
     return 0;
