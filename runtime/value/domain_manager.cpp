@@ -96,7 +96,7 @@ domain_manager& domain_manager::add_buildin_type(std::string const& name,
                                                  std::type_index const& type, std::shared_ptr<name_space> const& ext) {
     add_record(name);
     mBuildinNames.insert(name);
-    define(name, tn_impl::any::make_protect<type_t>(constructor, type, ext), false);
+    define_global(name, tn_impl::any::make_protect<type_t>(constructor, type, ext));
     return *this;
 }
 
