@@ -116,6 +116,11 @@ public:
     // value that a finalizer stores in a slot not yet reached, or binds anew,
     // goes when the loop reaches it; a name already passed is unbound.
     void clear_all_data();
+    // The same, except that the global domain keeps the built-in names: a
+    // finalizer that the release of another instance runs later (a
+    // package's variable holding an object of this script) still finds them.
+    // clear_all_data drops them.
+    void release_script_names() noexcept;
 
     domain_type& current_domain() { return active().top(); }
     domain_type& global_domain() { return mMain[0]; }
