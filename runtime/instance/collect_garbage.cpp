@@ -59,9 +59,9 @@ void collect_garbage(std::shared_ptr<context_type>& context) {
         // What native code held back for the last statement goes while the
         // script's names are bound, and what the end of the run holds back
         // goes after it.
+        tn_impl::at_script_end();
         // The script's built-in names stay bound while the imported files'
         // globals go: a finalizer of the script's structures runs there too.
-        tn_impl::at_script_end();
         domain_manager* const storage = context->instance != nullptr ? &context->instance->storage : nullptr;
         if (storage != nullptr) storage->release_script_names();
         if (context->compiler != nullptr) release_imported_globals(*context->compiler);
