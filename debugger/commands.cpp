@@ -95,7 +95,7 @@ bool set_break(std::string const& argument) {
         }
         std::cout << "Breakpoint " << breakpoints.add_line(line) << " has been set." << std::endl;
     } else if (running()) {
-        std::size_t const id = breakpoints.add_function(tn::eval(context, argument));
+        std::size_t const id = breakpoints.add_function(tn::eval_global_name(context, argument));
         std::cout << "Breakpoint " << id << " has been set." << std::endl;
     } else {
         tn_impl::array_type const words = split(argument);

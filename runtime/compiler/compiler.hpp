@@ -106,6 +106,9 @@ public:
     void build_expressions(token_line& line, std::size_t line_num);
     // One expression text into `tree`.
     void build_expr(std::deque<char> const& chars, expression_tree& tree, charset set);
+    // The same, never folded: for a tree evaluated later, or in scopes other
+    // than those the compiler knows (a fiber's, a call's at a stop).
+    void build_expr_as_written(std::deque<char> const& chars, expression_tree& tree, charset set);
     // Runs the preprocessor over a whole text; appends the tokens of every
     // code line and their end-of-line tokens. Records each physical line in
     // the context's file_buff.

@@ -116,6 +116,17 @@ void compiler_type::build_expr(std::deque<char> const& chars, expression_tree& t
     gen_tree(tree, tokens);
 }
 
+void compiler_type::build_expr_as_written(std::deque<char> const& chars, expression_tree& tree, charset set) {
+    bool const saved = std::exchange(disable_optimizer, true);
+    try {
+        build_expr(chars, tree, set);
+    } catch (...) {
+        disable_optimizer = saved;
+        throw;
+    }
+    disable_optimizer = saved;
+}
+
 void compiler_type::process_token_buff(token_line& tokens, std::deque<token_line>& lines) {
     token_line input;
     input.swap(tokens);

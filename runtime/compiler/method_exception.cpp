@@ -27,10 +27,22 @@ statement_base* method_try::translate_block(std::shared_ptr<context_type> const&
 
 int method_catch::get_target_type() const { return statement_types::catch_; }
 
+namespace {
+std::string const& catch_name(token_line const& line) {
+    return identifier_name(required_root(line, 1), "Wrong grammar for catch statement, expect <id>");
+}
+}  // namespace
+
+void method_catch::preprocess(std::shared_ptr<context_type> const& context, token_line const& line) {
+    std::string const& name = catch_name(line);
+    domain_manager& storage = storage_of(context);
+    storage.current_domain().clear();
+    storage.clear_set();
+    storage.add_record(name);
+}
+
 statement_base* method_catch::translate(std::shared_ptr<context_type> const& context, token_line const& line) {
-    std::string const& name =
-        identifier_name(required_root(line, 1), "Wrong grammar for catch statement, expect <id>");
-    return new statement_catch(name, context, header_token(line));
+    return new statement_catch(catch_name(line), context, header_token(line));
 }
 
 int method_throw::get_target_type() const { return statement_types::throw_; }

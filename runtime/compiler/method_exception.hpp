@@ -13,11 +13,14 @@ public:
                                     statement_list body) override;
 };
 
-// catch E: a marker that only the try grammar consumes.
+// catch E: a marker that only the try grammar consumes. The run empties the
+// try body's scope before the handler binds E there, so the names declared
+// before the line are forgotten at compile time too, and E is declared.
 class method_catch final : public method_base {
 public:
     int get_type() const override { return method_types::single_line; }
     int get_target_type() const override;
+    void preprocess(std::shared_ptr<context_type> const& context, token_line const& line) override;
     statement_base* translate(std::shared_ptr<context_type> const& context, token_line const& line) override;
 };
 

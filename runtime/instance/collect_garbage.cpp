@@ -18,14 +18,15 @@ namespace {
 // imported), each file's last declared first. The namespace the import gave
 // lets go of them first, so each value goes with the file's own name for it,
 // while the names the file declared before it stay bound. A finalizer that
-// runs another import meanwhile adds a file that goes in its turn.
+// runs another import meanwhile adds a file that goes in its turn. Every
+// file keeps its built-in names until release_subcontexts.
 void release_imported_globals(compiler_type& compiler) {
     while (!compiler.finished_imports.empty()) {
         compiler_type::finished_import const done = std::move(compiler.finished_imports.back());
         compiler.finished_imports.pop_back();
         done.names->release_values();
         std::shared_ptr<context_type> const sub = done.context.lock();
-        if (sub != nullptr && sub->instance != nullptr) sub->instance->storage.clear_all_data();
+        if (sub != nullptr && sub->instance != nullptr) sub->instance->storage.release_script_names();
     }
 }
 
@@ -59,8 +60,12 @@ void release_globals(std::shared_ptr<context_type> const& context) {
     // script's names are bound, and what the end of the run holds back goes
     // after it.
     tn_impl::at_script_end();
-    if (context->instance != nullptr) context->instance->storage.clear_all_data();
+    // The script's built-in names stay bound while the imported files'
+    // globals go: a finalizer of the script's structures runs there too.
+    domain_manager* const storage = context->instance != nullptr ? &context->instance->storage : nullptr;
+    if (storage != nullptr) storage->release_script_names();
     if (context->compiler != nullptr) release_imported_globals(*context->compiler);
+    if (storage != nullptr) storage->clear_all_data();
     tn_impl::at_script_end();
 }
 

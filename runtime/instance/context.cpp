@@ -80,8 +80,10 @@ std::shared_ptr<context_type> create_context(std::deque<tn_impl::any> const& arg
 std::shared_ptr<context_type> create_subcontext(std::shared_ptr<context_type> const& parent) {
     tn_impl::init_extensions();
     auto context = std::make_shared<context_type>();
+    // The slot the parent reads, which the top-level context owns: every
+    // instance of a program sees the fiber or worker that runs its code.
     context->instance =
-        std::make_shared<instance_type>(context, parent->instance->fiber_stack, current_process->stack_size);
+        std::make_shared<instance_type>(context, *parent->instance->current_stack, current_process->stack_size);
     context->compiler = parent->compiler;
     context->compiler->subcontexts.push_back(context);
     context->cmd_args = parent->cmd_args;
@@ -91,10 +93,28 @@ std::shared_ptr<context_type> create_subcontext(std::shared_ptr<context_type> co
     return context;
 }
 
-tn_impl::any eval(std::shared_ptr<context_type> const& context, std::string const& text) {
+namespace {
+// Evaluated in the scopes of the flow that runs now, which the compiler does
+// not know: a name is looked up, never folded.
+void build_as_written(std::shared_ptr<context_type> const& context, std::string const& text,
+                      expression_tree& tree) {
     std::deque<char> const chars(text.begin(), text.end());
+    context->compiler->build_expr_as_written(chars, tree, charset::utf8);
+}
+}  // namespace
+
+tn_impl::any eval(std::shared_ptr<context_type> const& context, std::string const& text) {
     expression_tree tree;
-    context->compiler->build_expr(chars, tree, charset::utf8);
+    build_as_written(context, text, tree);
+    return context->instance->parse_expr(tree.root(), false);
+}
+
+tn_impl::any eval_global_name(std::shared_ptr<context_type> const& context, std::string const& text) {
+    expression_tree tree;
+    build_as_written(context, text, tree);
+    token_base const* root = tree.root().usable() ? tree.root().data() : nullptr;
+    if (root != nullptr && root->get_type() == token_types::id)
+        return context->instance->storage.get_global(static_cast<token_id const*>(root)->get_id());
     return context->instance->parse_expr(tree.root(), false);
 }
 }  // namespace tn

@@ -40,4 +40,7 @@ std::shared_ptr<context_type> create_subcontext(std::shared_ptr<context_type> co
 
 // The value of one expression text, evaluated in the context.
 tn_impl::any eval(std::shared_ptr<context_type> const& context, std::string const& text);
+// The same, except that a lone name is one of the global names, whatever
+// scope runs: what a function breakpoint names.
+tn_impl::any eval_global_name(std::shared_ptr<context_type> const& context, std::string const& text);
 }  // namespace tn

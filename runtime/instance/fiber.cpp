@@ -103,7 +103,7 @@ void resume(std::shared_ptr<fiber_type> const& handle) {
     f.state = fiber_state::running;
     // The scope stack the resumer runs on comes back afterwards: the main
     // one, an outer fiber's, or a worker's.
-    runtime_type::domain_stack* const resumer_domains = std::exchange(domain_slot(f), &f.domains);
+    runtime_type::domain_stack* const resumer_domains = std::exchange(domain_slot(f), f.running_domains);
     exchange_call_stacks(process, f);
     char const* const resumer_floor = tn_impl::set_native_stack_floor(f.stack_floor);
     tn_impl::exchange_finalizer_nest(f.finalizers);
@@ -132,6 +132,7 @@ void yield() {
     if (f.callouts.inside_callout()) throw lang_error("Cannot yield inside a callback run by native code.");
     tn_impl::at_statement_end();
     f.state = fiber_state::suspended;
+    f.running_domains = domain_slot(f);
     switch_out(f);
 }
 }  // namespace tn::fiber

@@ -88,6 +88,9 @@ public:
     static void entry();
 
     scope_stack domains;
+    // The scope stack the fiber's code runs on: its own, or none (the main
+    // stacks) while it is inside an import; kept over a yield.
+    scope_stack* running_domains = &domains;
     std::shared_ptr<context_type> context;
     function_type function;
     std::exception_ptr exception;

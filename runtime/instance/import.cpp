@@ -87,6 +87,24 @@ private:
     decltype(compiler_type::pooled_values) mPooledValues;
 };
 
+// An imported file compiles and runs on the main stack of its own instance,
+// whichever flow imports it: the slot through which a running fiber or
+// worker lends its scope stack to every instance of the program is empty
+// meanwhile (a fiber that yields there keeps it so, fiber.cpp), and given
+// back afterwards.
+class own_stack_while_importing {
+public:
+    explicit own_stack_while_importing(runtime_type::domain_stack*& slot)
+        : mSlot(slot), mLent(std::exchange(slot, nullptr)) {}
+    own_stack_while_importing(own_stack_while_importing const&) = delete;
+    own_stack_while_importing& operator=(own_stack_while_importing const&) = delete;
+    ~own_stack_while_importing() { mSlot = mLent; }
+
+private:
+    runtime_type::domain_stack*& mSlot;
+    runtime_type::domain_stack* mLent;
+};
+
 // The namespace of the globals of a file an import ran, values shared. The
 // compiler keeps it with the file's context, for the end of the run.
 std::shared_ptr<name_space> exported(compiler_type& compiler, std::shared_ptr<context_type> const& sub) {
@@ -99,6 +117,8 @@ std::shared_ptr<name_space> exported(compiler_type& compiler, std::shared_ptr<co
 std::shared_ptr<context_type> instance_type::run_in_subcontext(std::string const& path, std::string const* tsym_file) {
     compiler_type& compiler = *context->compiler;
     running_import const running(compiler, path);
+    // The slot every instance of the program reads, the new one's too.
+    own_stack_while_importing const own_stack(*current_stack);
     std::shared_ptr<context_type> sub = create_subcontext(context);
     if (tsym_file != nullptr) compiler.import_tsym(path, *tsym_file);
     {

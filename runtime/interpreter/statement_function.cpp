@@ -38,7 +38,7 @@ void statement_function::run_impl() {
     tn_impl::any const value = tn_impl::any::make_protect<callable>(mFunction, mIsMember ? kind::member_fn : kind::normal);
     domain_manager& storage = instance().storage;
 #ifdef TN_DEBUGGER_HOOKS
-    if (!mIsMember && storage.main_stack().size() == 1) tn_debugger_func_breakpoint(mName, value);
+    if (!mIsMember && storage.at_global_scope()) tn_debugger_func_breakpoint(mName, value);
 #endif
     storage.add_var_no_return(mName, value, mIsOverride);
 }

@@ -34,18 +34,10 @@ any import_or_null(Import&& import) {
 
 any build(context_ptr const& context, std::string const& text) {
     std::deque<char> const chars(text.begin(), text.end());
-    tn::compiler_type& compiler = *context->compiler;
     // Built as written: the tree is evaluated later, when its variables may
     // hold other values, and nothing in it runs now.
-    bool const saved = std::exchange(compiler.disable_optimizer, true);
     tn::expression_tree tree;
-    try {
-        compiler.build_expr(chars, tree, tn::charset::utf8);
-    } catch (...) {
-        compiler.disable_optimizer = saved;
-        throw;
-    }
-    compiler.disable_optimizer = saved;
+    context->compiler->build_expr_as_written(chars, tree, tn::charset::utf8);
     return any::make<tn::expression_tree>(std::move(tree));
 }
 

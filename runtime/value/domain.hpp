@@ -209,9 +209,9 @@ public:
     // What a finalizer stores meanwhile into a name still bound goes with
     // it. The storage is looked up again through `storage()` for every
     // value, as for release_values. `after_each` runs after each value has
-    // gone.
+    // gone. The first `keep` names of the storage stay bound.
     template <typename Storage, typename After>
-    static void release_last_first(Storage&& storage, After&& after_each) noexcept;
+    static void release_last_first(Storage&& storage, After&& after_each, std::size_t keep = 0) noexcept;
     template <typename Storage>
     static void release_last_first(Storage&& storage) noexcept {
         release_last_first(storage, [] {});
@@ -333,11 +333,11 @@ tn_impl::any make_namespace(std::shared_ptr<name_space> const& ns);
 // than a recursion, so that namespaces nested to any depth go in a bounded
 // native stack.
 template <typename Storage, typename After>
-void domain_type::release_last_first(Storage&& storage, After&& after_each) noexcept {
+void domain_type::release_last_first(Storage&& storage, After&& after_each, std::size_t keep) noexcept {
     std::vector<std::shared_ptr<name_space>> emptying;
     for (;;) {
         domain_type& current = emptying.empty() ? storage() : emptying.back()->get_domain();
-        if (current.size() == 0) {
+        if (current.size() <= (emptying.empty() ? keep : 0)) {
             if (emptying.empty()) return;
             emptying.pop_back();  // emptied: its name goes next
             continue;

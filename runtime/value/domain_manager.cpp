@@ -96,7 +96,7 @@ domain_manager& domain_manager::add_buildin_type(std::string const& name,
                                                  std::type_index const& type, std::shared_ptr<name_space> const& ext) {
     add_record(name);
     mBuildinNames.insert(name);
-    define(name, tn_impl::any::make_protect<type_t>(constructor, type, ext), false);
+    define_global(name, tn_impl::any::make_protect<type_t>(constructor, type, ext));
     return *this;
 }
 
@@ -197,14 +197,26 @@ std::shared_ptr<name_space> domain_manager::get_namespace() const {
     return result;
 }
 
-void domain_manager::clear_all_data() {
+void domain_manager::release_script_names() noexcept {
     while (!mMain.empty()) {
+        // The built-in names are the global domain's first ones.
+        bool const global = mMain.size() == 1;
         // A finalizer may open scopes and so move the stack's storages: the
         // top is looked up again for every value, and none is held while
         // one goes.
         // A statement end after each value: what its finalizer held back
         // goes before the next value, while the names declared before it
         // are bound.
+        domain_type::release_last_first([this]() -> domain_type& { return mMain.top(); },
+                                        [] { tn_impl::at_statement_end(); }, global ? mBuildinNames.size() : 0);
+        if (global) return;
+        mMain.pop();
+    }
+}
+
+void domain_manager::clear_all_data() {
+    release_script_names();
+    while (!mMain.empty()) {
         domain_type::release_last_first([this]() -> domain_type& { return mMain.top(); },
                                         [] { tn_impl::at_statement_end(); });
         mMain.pop();

@@ -116,9 +116,23 @@ public:
     // value that a finalizer stores in a slot not yet reached, or binds anew,
     // goes when the loop reaches it; a name already passed is unbound.
     void clear_all_data();
+    // The same, except that the global domain keeps the built-in names: a
+    // finalizer that the release of another instance runs later (a
+    // package's variable holding an object of this script) still finds them.
+    // clear_all_data drops them.
+    void release_script_names() noexcept;
 
     domain_type& current_domain() { return active().top(); }
     domain_type& global_domain() { return mMain[0]; }
+    // The global domain's binding of the name, whatever scope runs.
+    tn_impl::any& get_global(var_id const& id) {
+        domain_type& global = global_domain();
+        if (!global.exist(id)) throw_undefined(id.get_id());
+        return global.get_var_no_check(id);
+    }
+    // No fiber or worker lends its scopes and the main stack holds the
+    // global domain alone: a definition now is a global one.
+    bool at_global_scope() const noexcept { return *mActiveSlot == nullptr && mMain.size() == 1; }
     domain_stack const& main_stack() const noexcept { return mMain; }
     std::vector<record_set> const& record_sets() const noexcept { return mRecordSets; }
     record_set const& buildin_names() const noexcept { return mBuildinNames; }
