@@ -173,7 +173,9 @@ any wait_with_limit(tn::numeric const& limit, any const& function, std::deque<an
     job->start();
     if (!job->wait<Clock>(deadline_after<Clock>(ms))) {
         // The late call has ended (the job joins it); its result and its
-        // error go with the job, and what it holds back with the level.
+        // error go with the job, and what it holds back with the level. An
+        // exit or an interrupt still ends the run.
+        job->finish_late();
         job.reset();
         throw tn::lang_error("Target function deferred or timeout.");
     }
