@@ -21,10 +21,9 @@
 namespace tn_dbg {
 namespace {
 // Releases the run's interpreter; the library first, so that values a run
-// left in it go while their program still exists.
-// A run end that a "finalize" deferred and no statement raised (it ran at
-// the end of the run, or during the release) ends nothing more: the run is
-// over.
+// left in it go while their program still exists. A run end that a
+// "finalize" deferred and no statement raised (the finalize ran at the end
+// of the run, or during the release) ends nothing more: the run is over.
 void release_interpreter() {
     tn::process_context& process = *tn::current_process;
     tn::drop_deferred_run_end(process);
