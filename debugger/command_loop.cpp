@@ -7,6 +7,7 @@
 #include "debugger_state.hpp"
 #include "error_log.hpp"
 #include "instance/process_context.hpp"
+#include "instance/run_end.hpp"
 #include "value/any.hpp"
 
 namespace tn_dbg {
@@ -17,8 +18,8 @@ bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 // handlers reset the input and end the cycle with an error.
 void take_interrupt() {
     tn::process_context* const process = tn::current_process;
-    if ((process->sigint_pending.load() & 1U) == 0) return;
-    process->sigint_pending.exchange(0);
+    if ((process->sigint_pending.load() & tn::interrupt_requested) == 0) return;
+    process->sigint_pending.fetch_and(static_cast<std::uint8_t>(~tn::interrupt_requested));
     process->on_process_sigint.touch(nullptr);
 }
 }  // namespace

@@ -20,10 +20,14 @@
 
 namespace tn_dbg {
 namespace {
-// The exit event during a run: keeps the code and ends the run.
-bool debugger_exit_handler(void* code) {
-    tn::current_process->exit_code = *static_cast<int*>(code);
-    throw tn::fatal_error(exit_word);
+// The exit event during a run: keeps the code in the context the run
+// reports from, not the current one (a worker runs under a fork, which goes
+// when the worker ends), and ends the run.
+tn::event_type::handler_type debugger_exit_handler(tn::process_context& process) {
+    return [&process](void* code) -> bool {
+        process.exit_code = *static_cast<int*>(code);
+        throw tn::fatal_error(exit_word);
+    };
 }
 
 bool debugger_sigint_handler(void*) { throw tn::fatal_error(interrupt_word); }
@@ -56,7 +60,7 @@ void tarnic_main(int argc, char** argv) {
     tn::prepend_import_path(path, &process);
     if (!silent) print_banner();
 
-    process.on_process_exit.add_listener(debugger_exit_handler);
+    process.on_process_exit.add_listener(debugger_exit_handler(process));
     process.on_process_sigint.add_listener(debugger_sigint_handler);
     process.on_process_sigint.add_listener(debugger_input_reset_handler);
     register_commands();

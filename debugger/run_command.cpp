@@ -13,6 +13,7 @@
 #include "instance/context.hpp"
 #include "instance/instance.hpp"
 #include "instance/process_context.hpp"
+#include "instance/run_end.hpp"
 #include "library_snapshot.hpp"
 #include "run_control.hpp"
 #include "signals.hpp"
@@ -20,10 +21,15 @@
 namespace tn_dbg {
 namespace {
 // Releases the run's interpreter; the library first, so that values a run
-// left in it go while their program still exists.
+// left in it go while their program still exists. A run end that a
+// "finalize" deferred and no statement raised (the finalize ran at the end
+// of the run, or during the release) ends nothing more: the run is over.
 void release_interpreter() {
+    tn::process_context& process = *tn::current_process;
+    tn::drop_deferred_run_end(process);
     restore_library_state();
     tn::collect_garbage(context);
+    tn::drop_deferred_run_end(process);
 }
 
 void end_unexpectedly(std::int64_t start) {
@@ -37,6 +43,7 @@ void end_unexpectedly(std::int64_t start) {
 bool run_script(std::string const& arguments) {
     tn::process_context& process = *tn::current_process;
     process.exit_code = 0;
+    tn::drop_deferred_run_end(process);
     std::int64_t start = 0;
     try {
         context = tn::create_context(split(arguments));

@@ -47,7 +47,7 @@ tn_use_thread_sanitizer_tree() {
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 }
 # The tests of the ThreadSanitizer tree, what they need, and a CTest pattern.
-TN_THREAD_TARGETS=(tests_library tn_test_host binding_test_module)
+TN_THREAD_TARGETS=(tests_library tn_test_host binding_test_module tn_dbg)
 TN_THREAD_TESTS='^(Async\.|fixture\.(async|fibers)\.)'
 
 tn_as_root() {

@@ -25,6 +25,7 @@ process_context::process_context(std::size_t size) : stack_size(size) {
 std::unique_ptr<process_context> process_context::fork() {
     process_context* parent = current_process;
     auto child = std::make_unique<process_context>(parent->stack_size < 1000 ? 64 : parent->stack_size / 10);
+    child->parent = parent;
     child->output_precision = parent->output_precision.load();
     child->import_path = parent->import_path;
     child->thread_counters = parent->thread_counters;

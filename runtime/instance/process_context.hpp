@@ -28,8 +28,9 @@ namespace tn {
 class fiber_type;
 
 struct process_context {
-    // Bit 0: an interrupt was requested. Written by a signal handler, so it is
-    // a lock-free byte; the first field, read once per statement and call.
+    // Bit 0: an interrupt was requested. Bit 1: a run end waits (see
+    // deferred_end). Written by a signal handler, so it is a lock-free byte;
+    // the first field, read once per statement and call.
     std::atomic<std::uint8_t> sigint_pending{0};
     std::string version = "3.4.5 Quorel fiber(Stable) Build 1";
     numeric std_version = 251001;
@@ -37,6 +38,15 @@ struct process_context {
     std::atomic<int> output_precision = 8;
     // Left to hosts: the debugger's exit handler stores the exit code here.
     int exit_code = 0;
+    // The context this one was forked from; null for a process's own.
+    process_context* parent = nullptr;
+    // The error that ends the run (an exit or an interrupt under a host whose
+    // handlers throw) when a "finalize" raised it: a destructor cannot let it
+    // leave, so it waits here, with bit 1 of sigint_pending set, for the next
+    // poll outside every "finalize" (instance/run_end.hpp). Guarded by the
+    // mutex below: a worker may defer it to the contexts it was forked from.
+    std::exception_ptr deferred_end;
+    std::mutex deferred_end_mutex;
     // Directories searched by imports, separated by ":".
     std::string import_path = ".";
     std::uint64_t stack_size = 64;

@@ -1,8 +1,17 @@
 #include "interpreter/statement_runner.hpp"
 
+#include "instance/run_end.hpp"
 #include "value/error.hpp"
 
 namespace tn {
+void take_pending(process_context& process, std::uint8_t pending) {
+    if ((pending & interrupt_requested) != 0) {
+        process.sigint_pending.fetch_and(static_cast<std::uint8_t>(~interrupt_requested), std::memory_order_acq_rel);
+        process.on_process_sigint.touch(nullptr);
+    }
+    if ((pending & run_end_deferred) != 0) raise_deferred_run_end(process);
+}
+
 void rethrow_located(statement_base const& statement) {
     try {
         throw;

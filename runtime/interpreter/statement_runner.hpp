@@ -2,6 +2,7 @@
 // The run frame shared by every statement list: the interrupt poll, errors
 // located at the innermost statement, scopes, and the return, break and
 // continue flags.
+#include <cstdint>
 #include <exception>
 
 #include "instance/context.hpp"
@@ -14,16 +15,19 @@
 namespace tn {
 inline instance_type& statement_base::instance() const { return *context->instance; }
 
+// What a poll found pending: an interrupt is cleared and the current
+// process's interrupt event fires with a null argument; then a deferred run
+// end is raised (instance/run_end.hpp).
+void take_pending(process_context& process, std::uint8_t pending);
+
 // Before each statement: one atomic byte load when nothing is pending. A
-// pending interrupt is cleared and the current process's interrupt event
-// fires with a null argument; a handler's error leaves as the error of the
+// handler's error, or a deferred run end, leaves as the error of the
 // statement about to run.
 inline void poll_interrupt() {
     process_context* const process = current_process;
-    if ((process->sigint_pending.load(std::memory_order_acquire) & 1U) != 0) {
-        process->sigint_pending.store(0, std::memory_order_release);
-        process->on_process_sigint.touch(nullptr);
-    }
+    std::uint8_t const pending = process->sigint_pending.load(std::memory_order_acquire);
+    if (pending != 0) [[unlikely]]
+        take_pending(*process, pending);
 }
 
 // The error of a statement as its list's runner passes it on: a located

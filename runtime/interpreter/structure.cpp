@@ -7,6 +7,7 @@
 
 #include "binding/invoke.hpp"
 #include "instance/quiet_release.hpp"
+#include "instance/run_end.hpp"
 #include "interpreter/operands.hpp"
 #include "value/callable.hpp"
 #include "value/error.hpp"
@@ -22,7 +23,7 @@ namespace {
 std::string const parent_name = "parent";
 
 // A destructor lets nothing escape: what "finalize" raised goes to standard
-// error and is dropped.
+// error and is dropped, except what ends the run (instance/run_end.hpp).
 void report_finalize_error(char const* text) {
     std::string_view const message(text);
     std::cerr << message;
@@ -78,7 +79,12 @@ structure::~structure() {
     try {
         invoke_in_place(any(*finalize), view());
     } catch (std::exception const& error) {
-        report_finalize_error(error.what());
+        // An exit or an interrupt is no failure: it ends the run as soon as
+        // something can.
+        if (ends_run(error.what()))
+            defer_run_end(std::current_exception());
+        else
+            report_finalize_error(error.what());
     } catch (lang_error const& error) {
         report_finalize_error((std::string("Uncaught exception: ") + error.what()).c_str());
     } catch (...) {

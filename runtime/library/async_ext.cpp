@@ -11,6 +11,7 @@
 #include "instance/fiber.hpp"
 #include "instance/instance.hpp"
 #include "instance/process_context.hpp"
+#include "instance/run_end.hpp"
 #include "interpreter/function.hpp"
 #include "interpreter/operands.hpp"
 #include "library/async_job.hpp"
@@ -79,6 +80,9 @@ public:
         if (mParent->stack_size >= 1000) mDomains.reserve(mParent->stack_size / 10);
     }
 
+    // The context the worker polls for interrupts.
+    tn::process_context& child() const noexcept { return *mChild; }
+
     any operator()() {
         if (!mPending) throw tn::lang_error("Asynchronous functions are not reentrant.");
         mPending = false;
@@ -110,28 +114,61 @@ private:
     bool mPending = true;
 };
 
-// What a worker runs for the call: a script function other than a lambda
+// What a worker runs for the call, and the context it polls for interrupts
+// when that is not the caller's: a script function other than a lambda
 // without parameters under its own process context, anything else on
-// private copies of the arguments.
-std::function<any()> worker_call(call_target target) {
+// private copies of the arguments, under the caller's context.
+struct worker_task {
+    std::function<any()> call;
+    tn::process_context* own_context = nullptr;
+};
+
+worker_task worker_call(call_target target) {
     tn::function const* script = script_function(target.function);
     if (script != nullptr && !script->is_parameterless_lambda()) {
         auto call = std::make_shared<async_function>(*script, std::move(target.args));
-        return [call] { return (*call)(); };
+        return {[call] { return (*call)(); }, &call->child()};
     }
     make_private(target.args);
-    return [function = std::move(target.function), args = std::move(target.args)]() mutable {
+    return {[function = std::move(target.function), args = std::move(target.args)]() mutable {
         return function.call(args);
-    };
+    }};
 }
 
 // The call on a worker while the calling thread waits: its script code
 // (a script function's, or what a native runs) continues the waiter's levels.
-std::function<any()> waited_call(call_target target) {
-    return [call = worker_call(std::move(target)), waiter = tn_impl::levels_of_waiter()] {
+worker_task waited_call(call_target target) {
+    worker_task task = worker_call(std::move(target));
+    task.call = [call = std::move(task.call), waiter = tn_impl::levels_of_waiter()] {
         tn_impl::continued_levels const continuing(waiter);
         return call();
     };
+    return task;
+}
+
+// How often a waiting thread looks for an interrupt to pass on.
+constexpr std::chrono::milliseconds interrupt_check_interval(20);
+
+// Waits for the job until the deadline (none: until it ends); whether it
+// ended in time. An interrupt requested meanwhile of the waiting thread's
+// context goes on to the worker's own context, if it has one, whose next
+// poll takes it: a worker that never returns can still be interrupted.
+template <typename Clock>
+bool wait_passing_interrupts(async_job& job, std::optional<typename Clock::time_point> const& deadline,
+                             tn::process_context* worker) {
+    if (worker == nullptr) return job.wait<Clock>(deadline);
+    tn::process_context& waiter = *tn::current_process;
+    for (;;) {
+        auto const next_check = Clock::now() + interrupt_check_interval;
+        bool const last = deadline && *deadline <= next_check;
+        if (job.wait<Clock>(last ? *deadline : next_check)) return true;
+        if (last) return false;
+        if ((waiter.sigint_pending.load(std::memory_order_acquire) & tn::interrupt_requested) != 0) {
+            waiter.sigint_pending.fetch_and(static_cast<std::uint8_t>(~tn::interrupt_requested),
+                                            std::memory_order_acq_rel);
+            worker->sigint_pending.fetch_or(tn::interrupt_requested, std::memory_order_acq_rel);
+        }
+    }
 }
 
 any await_call(call_target target) {
@@ -169,11 +206,15 @@ any wait_with_limit(tn::numeric const& limit, any const& function, std::deque<an
     // The call is a callout of the waiting thread: what the worker holds back
     // on its level goes when it returns, late or not.
     tn_impl::callout_scope const level;
-    auto job = std::make_unique<async_job>(waited_call(resolve_call(function, arguments)));
+    worker_task task = waited_call(resolve_call(function, arguments));
+    auto job = std::make_unique<async_job>(std::move(task.call));
     job->start();
-    if (!job->wait<Clock>(deadline_after<Clock>(ms))) {
-        // The late call has ended (the job joins it); its result and its
-        // error go with the job, and what it holds back with the level.
+    if (!wait_passing_interrupts<Clock>(*job, deadline_after<Clock>(ms), task.own_context)) {
+        // The late call ends before the job goes; its result and its error
+        // go with the job, and what it holds back with the level. An exit or
+        // an interrupt still ends the run.
+        wait_passing_interrupts<Clock>(*job, std::nullopt, task.own_context);
+        job->finish_late();
         job.reset();
         throw tn::lang_error("Target function deferred or timeout.");
     }

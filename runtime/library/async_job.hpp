@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "instance/process_context.hpp"
+#include "instance/run_end.hpp"
 #include "value/any.hpp"
 
 namespace tn_impl::runtime_tn_ext {
@@ -54,6 +55,20 @@ public:
             return true;
         }
         return mEnded.wait_until(lock, *deadline, [this] { return mDone; });
+    }
+
+    // Joins the worker of a call that missed its deadline. Its result and its
+    // error go with the job, unless the error ends the run (an exit or an
+    // interrupt under the debugger): that is rethrown.
+    void finish_late() {
+        mWorker.join();
+        if (mError == nullptr) return;
+        try {
+            std::rethrow_exception(mError);
+        } catch (std::exception const& error) {
+            if (tn::ends_run(error.what())) throw;
+        } catch (...) {
+        }
     }
 
     // Joins the worker; then the call's result, or its error rethrown.

@@ -1,6 +1,6 @@
-// tn_dbg on a terminal: Ctrl+C at a prompt and during a run, and the
-// confirmation a quit asks for while a script runs. The terminal echoes what
-// is typed and ends output lines with "\r\n".
+// tn_dbg on a terminal: Ctrl+C at a prompt and during a run (on a worker
+// too), and the confirmation a quit asks for while a script runs. The
+// terminal echoes what is typed and ends output lines with "\r\n".
 #include <gtest/gtest.h>
 
 #include "debugger_run.hpp"
@@ -56,6 +56,29 @@ TEST_F(Terminal, CtrlCEndsALongRunningScript) {
     EXPECT_NE(session.wait_for(std::string(interrupted) + normal_end), "");
     session.type("quit\r");
     EXPECT_EQ(session.wait_exit(), 0);
+}
+
+// A script function that runtime.wait_for gives a worker runs under a context
+// of its own: the interrupt reaches it there, before or after its limit.
+TEST_F(Terminal, CtrlCEndsAScriptFunctionLoopingOnAWorker) {
+    for (char const* limit : {"600000", "10"}) {
+        SCOPED_TRACE(limit);
+        dir.write("s.tn", std::string("function spin()\n"
+                                      "    system.out.println(\"looping\")\n"
+                                      "    while true\n"
+                                      "    end\n"
+                                      "end\n"
+                                      "runtime.wait_for(") +
+                              limit + ", spin, {})\n");
+        terminal_session session(dir, {"-s", "s.tn"});
+        ASSERT_NE(session.wait_for("> "), "");
+        session.type("run\r");
+        ASSERT_NE(session.wait_for("looping\r\n"), "");
+        session.type("\x03");
+        EXPECT_NE(session.wait_for(std::string(interrupted) + normal_end), "");
+        session.type("quit\r");
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
 }
 
 TEST_F(Terminal, CtrlCAtAStopEndsTheRun) {
