@@ -31,6 +31,16 @@ private:
     std::filesystem::path mPath;
 };
 
+// The status lines tn_dbg prints around a run (times read "up to Tms.").
+inline constexpr char compiled[] =
+    "Compiling...\n"
+    "The compiler has exited normally, up to Tms.\n"
+    "Launching new interpreter instance...\n";
+inline constexpr char normal_end[] = "\nThe interpreter instance has exited normally with exit code 0, up to Tms.\n";
+inline constexpr char failed[] =
+    "\nFatal Error: An exception was detected, the interpreter instance will terminate immediately.\n"
+    "The interpreter instance has exited unexpectedly, up to Tms.\n";
+
 struct outcome {
     std::string out;
     std::string err;

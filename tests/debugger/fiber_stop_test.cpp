@@ -8,12 +8,6 @@
 namespace {
 using namespace tn_dbg_test;
 
-constexpr char compiled[] =
-    "Compiling...\n"
-    "The compiler has exited normally, up to Tms.\n"
-    "Launching new interpreter instance...\n";
-constexpr char normal_end[] = "\nThe interpreter instance has exited normally with exit code 0, up to Tms.\n";
-
 // Line 10 runs in the fiber, after its own k and g are bound.
 constexpr char script[] =
     "constant k = \"global k\"\n"

@@ -8,15 +8,6 @@
 namespace {
 using namespace tn_dbg_test;
 
-constexpr char compiled[] =
-    "Compiling...\n"
-    "The compiler has exited normally, up to Tms.\n"
-    "Launching new interpreter instance...\n";
-constexpr char normal_end[] = "\nThe interpreter instance has exited normally with exit code 0, up to Tms.\n";
-constexpr char failed[] =
-    "\nFatal Error: An exception was detected, the interpreter instance will terminate immediately.\n"
-    "The interpreter instance has exited unexpectedly, up to Tms.\n";
-
 constexpr char script[] =
     "function add(a, b)\n"
     "    var s = a + b\n"

@@ -7,14 +7,6 @@
 namespace {
 using namespace tn_dbg_test;
 
-constexpr char compiled[] =
-    "Compiling...\n"
-    "The compiler has exited normally, up to Tms.\n"
-    "Launching new interpreter instance...\n";
-constexpr char failed[] =
-    "\nFatal Error: An exception was detected, the interpreter instance will terminate immediately.\n"
-    "The interpreter instance has exited unexpectedly, up to Tms.\n";
-
 std::string normal_end(int code) {
     return "\nThe interpreter instance has exited normally with exit code " + std::to_string(code) +
            ", up to Tms.\n";
