@@ -14,6 +14,11 @@ constinit held_back_accessor host_held_back = nullptr;
 thread_held_back& own_held_back_of_thread() noexcept { return own_held_back; }
 
 namespace {
+// The state read afresh after script code ran: a fiber suspended in a
+// finalize may go on on another thread, and a thread-local address the
+// compiler kept from before would be the former thread's.
+[[gnu::noinline]] thread_held_back& held_back_afresh() noexcept { return held_back(); }
+
 void append(callout_level& level, any::baseHolder* data) noexcept {
     try {
         if (level.held == nullptr) level.held = new std::vector<any::baseHolder*>();
@@ -47,7 +52,7 @@ void release_held_back(callout_level& level) noexcept {
     // Destroying one may hold back more on this level: they go too.
     while (level.held != nullptr) {
         std::vector<any::baseHolder*>* const batch = std::exchange(level.held, nullptr);
-        held_back().count -= batch->size();
+        held_back_afresh().count -= batch->size();
         for (any::baseHolder* const data : *batch) data->kill();
         delete batch;
     }
@@ -60,7 +65,7 @@ void release_if_safe(callout_level& level) noexcept {
 
 // The level that ends gives way to the one it ran inside.
 void leave_level(callout_level const& level) noexcept {
-    thread_held_back& state = held_back();
+    thread_held_back& state = held_back_afresh();
     state.innermost = level.outer == &state.own ? nullptr : level.outer;
 }
 }  // namespace
