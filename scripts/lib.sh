@@ -46,9 +46,10 @@ tn_use_thread_sanitizer_tree() {
     tn_use_clang_tree build-tsan TARNIC_SANITIZE_THREAD
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 }
-# The tests of the ThreadSanitizer tree, what they need, and a CTest pattern.
-TN_THREAD_TARGETS=(tests_library tn_test_host binding_test_module tn_dbg)
-TN_THREAD_TESTS='^(Async\.|fixture\.(async|fibers)\.)'
+# The tests of the ThreadSanitizer tree, what they need, and a CTest pattern:
+# besides the fiber and asynchronous-call tests, a module's walks on a worker.
+TN_THREAD_TARGETS=(tests_library tn_test_host binding_test_module tn_dbg codec)
+TN_THREAD_TESTS='^(Async\.|fixture\.(async|fibers)\.|fixture\.codec\.walk_drops)'
 
 tn_as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -7,7 +7,9 @@ Runs each bench/memory/*.tn with the given tn_dbg and prints its peak
 resident set size (/usr/bin/time's %M) and wall time; with a second
 tn_dbg, runs each script with that one too and prints the ratio. The
 extension modules are looked up in <build>/modules/* beside each tn_dbg
-(<build>/debugger/tn_dbg), so that each build loads its own.
+(<build>/debugger/tn_dbg), so that each build loads its own. The
+environment is passed on: module_walk.tn and host_walk.tn take their count
+of passes from TN_BENCH_PASSES.
 """
 import glob
 import os

@@ -6,6 +6,7 @@
 #include "instance/process_context.hpp"
 #include "library/extensions.hpp"
 #include "value/block_pool.hpp"
+#include "value/held_back.hpp"
 
 namespace tni_namespace_impl {
 void tni_register::add(std::shared_ptr<tn::name_space> const& target, char const* name, tn_impl::any const& value) {
@@ -25,8 +26,10 @@ void copy_names(tn::name_space const& source, tn::name_space& target) {
 }
 
 void enter_host(tn::process_context* host_process) {
-    // What this copy makes is stamped with the host's callout count.
+    // What this copy makes is stamped with the host's callout count, and
+    // what it holds back waits on the host's levels.
     tn_impl::callout_count = host_process->callout_count;
+    tn_impl::host_held_back = host_process->held_back;
     tn_impl::init_extensions();
     tn::current_process = host_process;
     // Blocks of values made here are freed by the host and the other modules

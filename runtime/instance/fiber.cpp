@@ -55,7 +55,7 @@ unix_fiber::~unix_fiber() {
     // A suspended fiber is abandoned: its scopes go, nothing on its machine
     // stack is unwound.
     while (!domains.empty()) domains.pop();
-    tn_impl::finalizer_release::release_abandoned(finalizers);
+    tn_impl::finalizer_release::release_abandoned(releases);
     tn_impl::release_abandoned(callouts);
     sanitizer_destroy(*this);
 }
@@ -106,13 +106,13 @@ void resume(std::shared_ptr<fiber_type> const& handle) {
     runtime_type::domain_stack* const resumer_domains = std::exchange(domain_slot(f), f.running_domains);
     exchange_call_stacks(process, f);
     char const* const resumer_floor = tn_impl::set_native_stack_floor(f.stack_floor);
-    tn_impl::exchange_finalizer_nest(f.finalizers);
+    tn_impl::exchange_flow_releases(f.releases);
     tn_impl::enter_fiber_levels(f.callouts);
 
     switch_into(f);
 
     tn_impl::leave_fiber_levels(f.callouts);
-    tn_impl::exchange_finalizer_nest(f.finalizers);
+    tn_impl::exchange_flow_releases(f.releases);
     tn_impl::set_native_stack_floor(resumer_floor);
     exchange_call_stacks(process, f);
     if (process.fiber_stack.empty()) throw internal_error("Fiber stack corrupted.");

@@ -109,9 +109,9 @@ public:
     std::vector<std::string const*> function_names;
     // The lowest address the fiber's code may use before "Stack overflow.".
     char const* stack_floor;
-    // The finalizers the fiber is inside while it is suspended; exchanged
-    // with the thread's while it runs.
-    tn_impl::finalizer_nest finalizers;
+    // What the fiber is freeing and the finalizers it is inside while it is
+    // suspended; exchanged with the thread's while it runs.
+    tn_impl::flow_releases releases;
     // The fiber's callout levels (value/held_back.hpp).
     tn_impl::fiber_levels callouts;
     // Bookkeeping of the sanitizers' fiber support (unused otherwise).

@@ -32,6 +32,7 @@ std::unique_ptr<process_context> process_context::fork() {
     child->thread_entries = parent->thread_entries;
     child->block_pools = parent->block_pools;
     child->callout_count = parent->callout_count;
+    child->held_back = parent->held_back;
     child->on_process_exit.add_listener([parent](void* code) { return parent->on_process_exit.touch(code); });
     child->on_process_sigint.add_listener([parent](void* code) { return parent->on_process_sigint.touch(code); });
     child->std_exception_callback = parent->std_exception_callback;

@@ -21,6 +21,7 @@
 #include "value/any.hpp"
 #include "value/block_pool.hpp"
 #include "value/error.hpp"
+#include "value/held_back.hpp"
 #include "value/numeric.hpp"
 #include "value/stack.hpp"
 
@@ -88,6 +89,9 @@ struct process_context {
     // copy stamps the values it makes with it once it enters the context, so
     // that the host judges them as its own (value/held_back.hpp).
     std::atomic<std::uint64_t>* callout_count = tn_impl::callout_count;
+    // How the runtime copy that made the context finds a thread's held-back
+    // levels: a module's copy holds back in them once it enters the context.
+    tn_impl::held_back_accessor held_back = tn_impl::held_back_in_use();
 
     process_context();
     // The call stack reserves `stack_size` slots; the fiber stack 64, or a

@@ -75,8 +75,12 @@ namespace {
 // (zero and unused once a value is doomed), so that freeing a long chain (a
 // linked list of structures, containers in containers) takes a bounded
 // native stack. A value freed while no other is being freed frees them.
-constinit thread_local release_queue releases;
-constinit thread_local finalizer_nest finalizers;
+constinit thread_local flow_releases this_flow;
+
+// The running flow's state, read afresh: a fiber suspended in a finalizer
+// may go on on another thread, and a thread-local address the compiler kept
+// from before the finalizer ran would be the former thread's.
+[[gnu::noinline]] flow_releases& running_flow() noexcept { return this_flow; }
 
 // The share of the native stack left at the outermost finalizer that the
 // ones nested in it may take, 1 in this many: enough for some fifty shallow
@@ -109,32 +113,34 @@ void any::destroy(proxy* p) noexcept {
         free_value(p);
         return;
     }
-    release_queue& queue = releases;
-    if (queue.draining) {
-        append_waiting(queue.first, queue.last, p);
+    flow_releases& flow = this_flow;
+    if (flow.queue.draining) {
+        append_waiting(flow.queue.first, flow.queue.last, p);
         return;
     }
     // A finalizer nested into the nest's reserve of stack starts no other.
-    finalizer_nest& nest = finalizers;
+    finalizer_nest& nest = flow.finalizers;
     if (nest.depth > 0 && native_stack_left() <= nest.reserve) {
         append_waiting(nest.first, nest.last, p);
         return;
     }
-    queue.draining = true;
+    release_queue* queue = &flow.queue;
+    queue->draining = true;
     proxy* rest = nullptr;  // the values still to free, next first
     for (;;) {
-        queue.first = queue.last = nullptr;
+        queue->first = queue->last = nullptr;
         free_value(p);
-        if (queue.first != nullptr) {
-            set_next_waiting(queue.last, rest);
-            rest = queue.first;
+        queue = &running_flow().queue;
+        if (queue->first != nullptr) {
+            set_next_waiting(queue->last, rest);
+            rest = queue->first;
         }
         if (rest == nullptr) break;
         p = rest;
         rest = next_waiting(p);
     }
-    queue.first = queue.last = nullptr;
-    queue.draining = false;
+    queue->first = queue->last = nullptr;
+    queue->draining = false;
 }
 
 void any::release_waiting(proxy* first) noexcept {
@@ -146,18 +152,19 @@ void any::release_waiting(proxy* first) noexcept {
 }
 
 immediate_release::immediate_release() noexcept
-    : mSaved(std::exchange(releases, release_queue{})),
-      mFinalizers(std::exchange(finalizers.depth, 0)),
-      mReserve(finalizers.reserve) {}
+    : mSaved(std::exchange(running_flow().queue, release_queue{})),
+      mFinalizers(std::exchange(running_flow().finalizers.depth, 0)),
+      mReserve(running_flow().finalizers.reserve) {}
 
 immediate_release::~immediate_release() {
-    releases = mSaved;
-    finalizers.depth = mFinalizers;
-    finalizers.reserve = mReserve;
+    flow_releases& flow = running_flow();
+    flow.queue = mSaved;
+    flow.finalizers.depth = mFinalizers;
+    flow.finalizers.reserve = mReserve;
 }
 
-finalizer_release::finalizer_release() noexcept : mSaved(std::exchange(releases, release_queue{})) {
-    finalizer_nest& nest = finalizers;
+finalizer_release::finalizer_release() noexcept : mSaved(std::exchange(running_flow().queue, release_queue{})) {
+    finalizer_nest& nest = running_flow().finalizers;
     if (nest.depth++ == 0) {
         std::size_t const left = native_stack_left();
         nest.reserve = left - left / nesting_share;
@@ -165,8 +172,9 @@ finalizer_release::finalizer_release() noexcept : mSaved(std::exchange(releases,
 }
 
 finalizer_release::~finalizer_release() {
-    releases = mSaved;
-    finalizer_nest& nest = finalizers;
+    flow_releases& flow = running_flow();
+    flow.queue = mSaved;
+    finalizer_nest& nest = flow.finalizers;
     if (--nest.depth > 0 || nest.first == nullptr) return;
     // Being freed, the outermost instance releases what waits: onto the list
     // when it is freed from it, else each value drains the list in turn.
@@ -175,13 +183,15 @@ finalizer_release::~finalizer_release() {
     any::release_waiting(waiting);
 }
 
-void exchange_finalizer_nest(finalizer_nest& other) noexcept { std::swap(finalizers, other); }
+void exchange_flow_releases(flow_releases& other) noexcept { std::swap(running_flow(), other); }
 
-void finalizer_release::release_abandoned(finalizer_nest& nest) noexcept {
-    any::proxy* const waiting = std::exchange(nest.first, nullptr);
-    nest.last = nullptr;
-    nest.depth = 0;
-    any::release_waiting(waiting);
+void finalizer_release::release_abandoned(flow_releases& flow) noexcept {
+    // What waited for the abandoned flow's own release to go on, then what
+    // waited for its outermost finalizer.
+    any::proxy* const queued = std::exchange(flow.queue, release_queue{}).first;
+    any::proxy* const nested = std::exchange(flow.finalizers, finalizer_nest{}).first;
+    any::release_waiting(queued);
+    any::release_waiting(nested);
 }
 
 std::type_info const& any::type() const { return mDat != nullptr ? mDat->data->type() : typeid(void); }

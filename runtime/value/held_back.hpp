@@ -37,6 +37,21 @@
 // made before an enclosing callout began), what its own callouts drop goes
 // at its statement ends. A fiber's levels continue the levels of the code
 // that resumes it.
+//
+// A level's start is that of the flow that runs it now. A callout's is fixed
+// when it begins, and its flow never suspends inside it (a fiber cannot
+// yield in a callback run by native code). A fiber's own level, and every
+// "finalize" it is suspended in, start where the code that resumes it stands:
+// each resume sets them again, so a "finalize" resumed from a callout, a
+// comparator, a worker or another fiber judges its drops by the levels of
+// the code that resumed it, never by those of an earlier resume.
+//
+// The levels, the innermost one and the count are one state per thread for
+// the host and every extension module. A module has its own runtime copy,
+// but what its code drops while walking or calling out waits where the
+// host's own would and goes at the host's safe points: a module's copy
+// reaches the thread's state through the host's accessor, given at load as
+// the callout count is.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -58,16 +73,43 @@ struct callout_level {
     bool finalizer = false;
 };
 
-// The thread's own level, and the innermost level of the running flow of
-// control: a callout, or the base level of the fiber that runs; null for the
-// thread's own level.
-extern thread_local constinit callout_level thread_level;
-extern thread_local constinit callout_level* innermost_level;
+// The held-back state of a thread.
+struct thread_held_back {
+    // The thread's own level.
+    callout_level own;
+    // The innermost level of the running flow of control: a callout, or the
+    // base level of the fiber that runs; null for the thread's own level.
+    callout_level* innermost = nullptr;
+    // How many holders the levels of this thread hold back: statements end
+    // with one test while none waits.
+    std::size_t count = 0;
+};
 
-inline callout_level& innermost() noexcept {
-    callout_level* const level = innermost_level;
-    return level != nullptr ? *level : thread_level;
+using held_back_accessor = thread_held_back& (*)() noexcept;
+
+// This copy's state of the calling thread, used in the host.
+extern thread_local constinit thread_held_back own_held_back;
+thread_held_back& own_held_back_of_thread() noexcept;
+// Null in the host; the host's accessor in a module's copy once it is loaded.
+extern constinit held_back_accessor host_held_back;
+
+// The calling thread's state in use. Script code may move a fiber to another
+// thread: read it again after anything that may run script code.
+inline thread_held_back& held_back() noexcept {
+    held_back_accessor const host = host_held_back;
+    return host == nullptr ? own_held_back : host();
 }
+
+// The accessor a module's copy is given at load.
+inline held_back_accessor held_back_in_use() noexcept {
+    return host_held_back != nullptr ? host_held_back : &own_held_back_of_thread;
+}
+
+inline callout_level& innermost(thread_held_back& state) noexcept {
+    callout_level* const level = state.innermost;
+    return level != nullptr ? *level : state.own;
+}
+inline callout_level& innermost() noexcept { return innermost(held_back()); }
 
 // A native operation about to run script code that may change or free
 // anything: the callout level lasts while the object lives, over all the
@@ -100,10 +142,6 @@ private:
     callout_level mLevel;
 };
 
-// How many holders the levels of this thread hold back: statements end
-// with one test while none waits.
-extern thread_local constinit std::size_t held_back_count;
-
 // Destroys what the level holds back.
 void release_held_back(callout_level& level) noexcept;
 
@@ -118,7 +156,7 @@ void release_at_statement_end() noexcept;
 
 // A statement ended: a safe point of the innermost level.
 inline void at_statement_end() noexcept {
-    if (held_back_count != 0) [[unlikely]]
+    if (held_back().count != 0) [[unlikely]]
         release_at_statement_end();
 }
 
@@ -136,7 +174,10 @@ struct waiter_levels {
 };
 
 // Taken on the waiting thread.
-inline waiter_levels levels_of_waiter() noexcept { return {&innermost(), &held_back_count}; }
+inline waiter_levels levels_of_waiter() noexcept {
+    thread_held_back& state = held_back();
+    return {&innermost(state), &state.count};
+}
 
 // On the worker, around the script code it runs for the waiter.
 class continued_levels {

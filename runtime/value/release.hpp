@@ -56,6 +56,8 @@ struct finalizer_nest {
 // finalizer that fits in fifteen sixteenths of the stack left where its chain
 // was dropped completes, nested or not, and a chain of any length finalizes
 // in a bounded stack, in time linear in its length.
+struct flow_releases;
+
 class finalizer_release {
 public:
     finalizer_release() noexcept;
@@ -63,14 +65,23 @@ public:
     finalizer_release(finalizer_release const&) = delete;
     finalizer_release& operator=(finalizer_release const&) = delete;
 
-    // Frees the values still waiting in the nest of a flow that is abandoned.
-    static void release_abandoned(finalizer_nest& nest) noexcept;
+    // Frees the values still waiting in the state of a flow that is abandoned.
+    static void release_abandoned(flow_releases& flow) noexcept;
 
 private:
     release_queue mSaved;
 };
 
-// Gives the running flow the nest `other` holds and keeps its own there: a
-// fiber's finalizers nest apart from its resumer's.
-void exchange_finalizer_nest(finalizer_nest& other) noexcept;
+// What one flow of control is freeing: a fiber's values are freed and its
+// finalizers nest apart from its resumer's. A fiber suspended inside a
+// finalizer keeps them while it waits, wherever it is resumed, on whatever
+// thread: the code between the two halves of a release reads the flow's
+// state afresh, never a thread's it ran on before.
+struct flow_releases {
+    release_queue queue;
+    finalizer_nest finalizers;
+};
+
+// Gives the running flow the state `other` holds and keeps its own there.
+void exchange_flow_releases(flow_releases& other) noexcept;
 }  // namespace tn_impl

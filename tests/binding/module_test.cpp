@@ -205,7 +205,7 @@ TEST_F(Module, ValuesMadeInTheModuleAreStampedWithTheHostsCount) {
         any const made = call(repeat, {any("ab"), any(numeric(2))});
         ASSERT_EQ(made.const_val<std::string>(), "abab");
     }
-    EXPECT_EQ(tn_impl::held_back_count, 0u);
+    EXPECT_EQ(tn_impl::held_back().count, 0u);
 }
 
 TEST_F(Module, BlocksOfValuesMadeInTheModuleAreReused) {
