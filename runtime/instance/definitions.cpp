@@ -152,9 +152,10 @@ void instance_type::parse_using(iterator node, bool override) {
     }
     tn_impl::any const value = parse_expr(node, true);
     if (value.type() != typeid(std::shared_ptr<name_space>)) throw runtime_error("Only support involve namespace.");
-    // Held here, so the namespace outlives the walk whatever the bindings release.
-    std::shared_ptr<name_space> const involved = value.const_val<std::shared_ptr<name_space>>();
-    domain_type const& names = involved->get_domain();
-    for (auto const& [name, slot] : names) storage.add_var_no_return(name, names.get_slot(slot), override);
+    // In the namespace's order; what a binding releases may change the
+    // namespace, so the walk goes over a copy of its names.
+    auto const& involved = value.const_val<std::shared_ptr<name_space>>();
+    for (auto const& [name, bound] : involved->get_domain().entries())
+        storage.add_var_no_return(name, bound, override);
 }
 }  // namespace tn

@@ -77,7 +77,7 @@ any struct_builder::operator()() {
         parent.protect();
         domain_type& members = runtime.storage.current_domain();
         domain_type const& parent_members = inherited->members();
-        for (auto const& [name, slot] : parent_members) members.add_var(name, parent_members.get_slot(slot));
+        for (auto const& [name, value] : parent_members.entries()) members.add_var(name, value);
         members.add_var("parent", parent);
     }
     for (statement_base* statement : def->body) run_located(statement);
