@@ -152,10 +152,11 @@ void instance_type::parse_using(iterator node, bool override) {
     }
     tn_impl::any const value = parse_expr(node, true);
     if (value.type() != typeid(std::shared_ptr<name_space>)) throw runtime_error("Only support involve namespace.");
-    // In the namespace's order; what a binding releases may change the
-    // namespace, so the walk goes over a copy of its names.
+    // In the namespace's order; `value` holds the namespace, whatever the
+    // bindings release.
     auto const& involved = value.const_val<std::shared_ptr<name_space>>();
-    for (auto const& [name, bound] : involved->get_domain().entries())
+    involved->get_domain().for_each_in_order([this, override](std::string const& name, tn_impl::any const& bound) {
         storage.add_var_no_return(name, bound, override);
+    });
 }
 }  // namespace tn

@@ -343,7 +343,8 @@ name_space::name_space(domain_type storage) : mDomain(new domain_type(std::move(
 
 name_space::name_space(name_space const& other) : mDomain(new domain_type) {
     try {
-        for (auto const& [name, value] : other.get_domain().entries()) mDomain->add_var(name, value);
+        other.get_domain().for_each_in_order(
+            [this](std::string const& name, tn_impl::any const& value) { mDomain->add_var(name, value); });
     } catch (...) {
         delete mDomain;
         throw;

@@ -39,6 +39,8 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "value/any.hpp"
 #include "value/phmap.hpp"
 
@@ -173,6 +175,12 @@ public:
     // slots' order), the same in every run. A copy: the caller may run
     // script code that changes or frees the storage meanwhile.
     std::vector<std::pair<std::string, tn_impl::any>> entries() const;
+    // Calls visit(name, value) for every bound name in the same order,
+    // allocating nothing for up to 32 names. visit may run script code that
+    // changes the storage: the walk goes on from the next slot in the
+    // storage's new state.
+    template <typename Visit>
+    void for_each_in_order(Visit&& visit) const;
     tn_impl::any& get_slot(std::size_t slot) noexcept { return mSlots[slot]; }
     tn_impl::any const& get_slot(std::size_t slot) const noexcept { return mSlots[slot]; }
     std::size_t size() const noexcept { return mSlots.size(); }
@@ -339,6 +347,25 @@ protected:
 };
 
 tn_impl::any make_namespace(std::shared_ptr<name_space> const& ns);
+
+template <typename Visit>
+void domain_type::for_each_in_order(Visit&& visit) const {
+    absl::InlinedVector<std::string const*, 32> names;
+    std::uint64_t layout = 0;
+    std::size_t bound = 0;
+    for (std::size_t slot = 0;; ++slot) {
+        if (layout != identity() || bound != mSlots.size() || names.size() != bound) {
+            // First, or the storage changed meanwhile: its names again.
+            layout = identity();
+            bound = mSlots.size();
+            names.assign(bound, nullptr);
+            for (auto const& [name, at] : mIndex)
+                if (at < bound) names[at] = &name;
+        }
+        if (slot >= bound) return;
+        visit(*names[slot], mSlots[slot]);
+    }
+}
 
 // The namespaces being emptied are kept innermost last, in a loop rather
 // than a recursion, so that namespaces nested to any depth go in a bounded

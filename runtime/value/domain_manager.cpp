@@ -151,17 +151,29 @@ tn_impl::any& domain_manager::lookup(var_id const& id) {
     return lookup_anywhere(id);
 }
 
-// A reference still cached in its scope's activation is found there first,
-// whichever of the two stacks holds it, as on the main stack alone: a name a
-// loop pass found on the main stack stays found there while a fiber's scope
-// binds one like it.
+// While a fiber runs, its scopes stand above the main stack's and a
+// reference's depth counts both, so that a lookup answers as on one stack: a
+// reference still cached in the activation of the scope at its depth is
+// found there, the walk decides the rest.
 tn_impl::any& domain_manager::lookup_anywhere(var_id const& id) {
     domain_stack* const own = *mActiveSlot;
     tn_impl::any* slot = nullptr;
-    if (own != nullptr) slot = find_cached(*own, id);
-    if (slot == nullptr) slot = find_cached(mMain, id);
-    if (slot == nullptr && own != nullptr) slot = find_uncached(*own, id);
-    if (slot == nullptr) slot = find_uncached(mMain, id);
+    if (own == nullptr) {
+        slot = find_cached(mMain, id);
+        if (slot == nullptr) slot = find_uncached(mMain, id);
+    } else {
+        std::size_t const above = own->size();
+        if (id.mDepth < above) {
+            slot = find_cached(*own, id);
+        } else {
+            std::size_t const count = mMain.size();
+            std::size_t const depth = id.mDepth - above;
+            if (depth < count && mMain[count - 1 - depth].activation() == id.mActivation)
+                slot = &mMain[count - 1 - depth].get_slot(id.mSlot);
+        }
+        if (slot == nullptr) slot = find_uncached(*own, id);
+        if (slot == nullptr && (slot = find_uncached(mMain, id)) != nullptr) id.mDepth += above;
+    }
     if (slot == nullptr) throw_undefined(id.get_id());
     return *slot;
 }
@@ -198,9 +210,9 @@ std::shared_ptr<name_space> domain_manager::get_namespace() const {
     auto result = std::make_shared<name_space>();
     if (mMain.empty()) return result;
     domain_type const& global = mMain[0];
-    for (auto const& [name, value] : global.entries()) {
+    global.for_each_in_order([this, &result](std::string const& name, tn_impl::any const& value) {
         if (!mBuildinNames.contains(name)) result->get_domain().add_var(name, value);
-    }
+    });
     return result;
 }
 

@@ -175,7 +175,7 @@ TEST(DomainType, CachedReferenceResolvesAgainInOtherStorages) {
     source.reenter();
     domain_type moved(std::move(source));
     EXPECT_EQ(source.size(), 0u);
-    EXPECT_FALSE(moved.is_reentered());
+    EXPECT_TRUE(moved.is_reentered());
     EXPECT_EQ(moved.identity(), copy.identity());
     EXPECT_EQ(text(moved.get_var_no_check(id)), "b");
 
@@ -336,6 +336,29 @@ TEST(DomainType, EntriesFollowTheBindingOrder) {
     reversed.resize(10);
     for (auto const& name : reversed) d.add_var(name, name);
     EXPECT_EQ(names_of(d), reversed);
+}
+
+// The in-order walk goes on from the next slot when what it calls changes
+// the storage: names bound meanwhile are visited, a storage emptied ends it.
+TEST(DomainType, InOrderWalkFollowsChangesMadeMeanwhile) {
+    domain_type d;
+    for (auto name : {"q", "b", "x"}) d.add_var(name, name);
+    std::vector<std::string> seen;
+    d.for_each_in_order([&](std::string const& name, any const&) {
+        seen.push_back(name);
+        if (name == "b") {
+            for (int i = 0; i < 40; ++i) d.add_var("n" + std::to_string(i), "n");  // rehashes the index
+        }
+    });
+    ASSERT_EQ(seen.size(), 43u);
+    EXPECT_EQ(seen[2], "x");
+    EXPECT_EQ(seen[42], "n39");
+    seen.clear();
+    d.for_each_in_order([&](std::string const& name, any const&) {
+        seen.push_back(name);
+        d.clear();
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"q"});
 }
 
 // A storage moved into (a scope whose stack grew) is the same scope: a
