@@ -26,11 +26,11 @@
 // loop's replace flag, the name filters), so what a reference found in it
 // stays found and every lookup and definition answers as if the stack had
 // not grown; only a storage emptied to serve a later scope starts anew.
-// A clear keeps an activation under which
-// nothing is bound: nothing was ever bound under it, so no reference can
-// have cached it. The compiler's scopes are storages of the same stacks as
-// the running code's, so no reference the compiler cached, nor one cached in
-// an earlier use of a scope, ever matches a scope opened later.
+// A clear keeps an activation under which nothing is bound: nothing was
+// ever bound under it, so no reference can have cached it. The compiler's
+// scopes are storages of the same stacks as the running code's, so no
+// reference the compiler cached, nor one cached in an earlier use of a
+// scope, ever matches a scope opened later.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
