@@ -36,11 +36,7 @@ std::vector<ext_ptr const*> library_namespaces() {
 void save_library_state() {
     saved_precision = tn::current_process->output_precision;
     for (ext_ptr const* space : library_namespaces()) {
-        tn::domain_type const& storage = (*space)->get_domain();
-        std::vector<std::pair<std::string, std::size_t>> slots(storage.begin(), storage.end());
-        std::sort(slots.begin(), slots.end(), [](auto const& a, auto const& b) { return a.second < b.second; });
-        saved_namespace& copy = saved.emplace_back(saved_namespace{space->get(), {}});
-        for (auto const& [name, slot] : slots) copy.members.emplace_back(name, storage.get_slot(slot));
+        saved.push_back(saved_namespace{space->get(), (*space)->get_domain().entries()});
     }
 }
 

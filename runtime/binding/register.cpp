@@ -22,7 +22,7 @@ std::shared_ptr<tn::name_space> make_sub_namespace(std::shared_ptr<tn::name_spac
 void copy_names(tn::name_space const& source, tn::name_space& target) {
     tn::domain_type const& from = source.get_domain();
     tn::domain_type& to = target.get_domain();
-    for (auto const& [name, slot] : from) to.add_var(name, from.get_slot(slot));
+    from.for_each_in_order([&to](std::string const& name, tn_impl::any const& value) { to.add_var(name, value); });
 }
 
 void enter_host(tn::process_context* host_process) {

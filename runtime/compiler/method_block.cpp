@@ -8,8 +8,9 @@ using namespace method_support;
 
 namespace {
 // The variable that marks a compile-time scope as a namespace being defined;
-// it holds the namespace's name.
-char const* const namespace_marker = "__PRAGMA_TN_NAMESPACE_DEFINITION__";
+// it holds the namespace's name. No identifier spells it, so no script reads
+// it, and the namespace made from the scope leaves it out.
+char const* const namespace_marker = "<namespace being defined>";
 
 std::string const& namespace_name(token_line const& line) {
     return identifier_name(root_token(line, 1), "Wrong grammar for namespace statement, expect <namespace name>");
@@ -56,7 +57,10 @@ statement_base* method_namespace::translate_block(std::shared_ptr<context_type> 
 
 void method_namespace::postprocess(std::shared_ptr<context_type> const& context, domain_type const& domain) {
     std::string const& name = domain.get_var(namespace_marker).const_val<std::string>();
-    auto const ns = std::make_shared<name_space>(domain_type(domain));
+    auto const ns = std::make_shared<name_space>();
+    for (auto const& [each, value] : domain.entries())
+        if (each != namespace_marker) ns->get_domain().add_var(each, value);
+    ns->set_made_by_compiler();
     storage_of(context).add_var_no_return(name, make_namespace(ns));
 }
 }  // namespace tn

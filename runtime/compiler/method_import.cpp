@@ -115,9 +115,10 @@ void method_involve::preprocess(std::shared_ptr<context_type> const& context, to
         if (!holds_namespace(value)) throw compile_error("Only support involve namespace.");
         domain_type const& names = value.const_val<std::shared_ptr<name_space>>()->get_domain();
         domain_manager& storage = storage_of(context);
-        for (auto const& [name, slot] : names)
-            if (names.get_slot(slot).is_protect()) storage.add_record(name);
-        for (auto const& [name, slot] : names) storage.add_var(name, names.get_slot(slot));
+        auto const entries = names.entries();
+        for (auto const& [name, bound] : entries)
+            if (bound.is_protect()) storage.add_record(name);
+        for (auto const& [name, bound] : entries) storage.add_var(name, bound);
         bound = true;
     }
     put_pending(context, this, new statement_involve(bound, tree, context, header_token(line)));

@@ -71,14 +71,13 @@ bool writes_operand(signal_types signal) {
 }
 
 // A namespace value the tree may read a constant through but must not keep:
-// one whose body is still being compiled, or one a namespace statement made
-// when it ran (an imported package's), which its name alone must hold when
-// the run ends.
+// one the compiler made from a namespace body, which the run never sees, or
+// one a namespace statement made when it ran (an imported package's), which
+// its name alone must hold when the run ends.
 bool is_namespace_read_through(tn_impl::any const& value) {
     if (value.type() != typeid(std::shared_ptr<name_space>)) return false;
     auto const& space = value.const_val<std::shared_ptr<name_space>>();
-    return space != nullptr &&
-           (space->made_by_run() || space->get_domain().exist("__PRAGMA_TN_NAMESPACE_DEFINITION__"));
+    return space != nullptr && (space->made_by_run() || space->made_by_compiler());
 }
 
 // Folds a tree's own nodes: what the folder does for array, expansion and

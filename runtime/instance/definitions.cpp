@@ -152,9 +152,11 @@ void instance_type::parse_using(iterator node, bool override) {
     }
     tn_impl::any const value = parse_expr(node, true);
     if (value.type() != typeid(std::shared_ptr<name_space>)) throw runtime_error("Only support involve namespace.");
-    // Held here, so the namespace outlives the walk whatever the bindings release.
-    std::shared_ptr<name_space> const involved = value.const_val<std::shared_ptr<name_space>>();
-    domain_type const& names = involved->get_domain();
-    for (auto const& [name, slot] : names) storage.add_var_no_return(name, names.get_slot(slot), override);
+    // In the namespace's order; `value` holds the namespace, whatever the
+    // bindings release.
+    auto const& involved = value.const_val<std::shared_ptr<name_space>>();
+    involved->get_domain().for_each_in_order([this, override](std::string const& name, tn_impl::any const& bound) {
+        storage.add_var_no_return(name, bound, override);
+    });
 }
 }  // namespace tn

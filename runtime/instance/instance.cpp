@@ -40,6 +40,7 @@ void instance_type::compile(std::istream& source) {
     std::deque<token_line> lines;
     compiler.build_ast(chars, lines, charset::utf8);
     compiler.translator.translate(compiler.context, std::move(lines), statements, true);
+    storage.forget_compiled_namespaces();
 
     compiler.make_pool_constant();
 }

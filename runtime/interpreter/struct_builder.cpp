@@ -77,7 +77,8 @@ any struct_builder::operator()() {
         parent.protect();
         domain_type& members = runtime.storage.current_domain();
         domain_type const& parent_members = inherited->members();
-        for (auto const& [name, slot] : parent_members) members.add_var(name, parent_members.get_slot(slot));
+        parent_members.for_each_in_order(
+            [&members](std::string const& name, any const& value) { members.add_var(name, value); });
         members.add_var("parent", parent);
     }
     for (statement_base* statement : def->body) run_located(statement);

@@ -52,19 +52,20 @@ structure::structure(structure const& other)
         structure const* copied = held<structure>(parent);
         structure const* original = held<structure>(*old_parent);
         if (copied != nullptr && original != nullptr) {
-            domain_type const& inherited = copied->members();
-            for (auto const& [name, slot] : inherited) {
+            // Copies below run script code (duplicate), which may change
+            // any storage: each value is held while it is copied.
+            for (auto const& [name, inherited] : copied->members().entries()) {
                 // The copied parent's own "parent" is the grandparent, not ours.
                 if (name == parent_name || !source.exist(name)) continue;
-                any const& value = source.get_var(name);
+                any const value = source.get_var(name);
                 any const* before = original->find_member(name);
                 bool const shared = before != nullptr && before->get_proxy() == value.get_proxy();
-                target.add_var(name, shared ? inherited.get_slot(slot) : copy(value));
+                target.add_var(name, shared ? inherited : copy(value));
             }
         }
     }
-    for (auto const& [name, slot] : source) {
-        if (!target.exist(name)) target.add_var(name, copy(source.get_slot(slot)));
+    for (auto const& [name, value] : source.entries()) {
+        if (!target.exist(name)) target.add_var(name, copy(value));
     }
     if (any const* duplicate = find_member("duplicate")) invoke(any(*duplicate), view(), other.view());
 }
@@ -99,10 +100,9 @@ bool structure::operator==(structure const& other) const {
     }
     // A structure that holds itself must not compare for ever.
     tn_impl::check_native_stack();
-    for (auto const& [name, slot] : *mMembers) {
+    for (auto const& [name, mine] : mMembers->entries()) {
         if (name == parent_name) continue;
-        any const& mine = mMembers->get_slot(slot);
-        any const& theirs = other.mMembers->get_var(name);
+        any const theirs = other.mMembers->get_var(name);
         if (mine.usable() != theirs.usable()) return false;
         if (mine.usable() && !mine.compare(theirs)) return false;
     }

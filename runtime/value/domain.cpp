@@ -124,19 +124,23 @@ domain_type::domain_type(domain_type const& other)
     drop_unbound();
 }
 
-// Stacks of storages move their elements when they grow. The storage moved
-// from is emptied, so its activation ends too.
+// Stacks of storages move their elements when they grow: the storage moved
+// into is the same scope, run state and activation included. The one moved
+// from is emptied, so its activation ends.
 domain_type::domain_type(domain_type&& other) noexcept
     : mIndex(std::move(other.mIndex)),
       mSlots(std::move(other.mSlots)),
       mLayouts(std::move(other.mLayouts)),
-      mActivation(new_identity()),
+      mActivation(other.mActivation),
       mMask(other.mMask),
-      mBelowMask(other.mBelowMask) {
+      mBelowMask(other.mBelowMask),
+      mReplace(other.mReplace) {
     other.mIndex.clear();
     other.mSlots.clear();
     other.mLayouts.clear();
     other.mMask = 0;
+    other.mBelowMask = 0;
+    other.mReplace = false;
     other.mActivation = new_identity();
 }
 
@@ -278,6 +282,15 @@ bool domain_type::add_var_optimal(var_id const& id, tn_impl::any const& value, b
     return false;
 }
 
+std::vector<std::pair<std::string, tn_impl::any>> domain_type::entries() const {
+    std::size_t const bound = mSlots.size();
+    std::vector<std::pair<std::string, tn_impl::any>> result(bound);
+    for (auto const& [name, slot] : mIndex) {
+        if (slot < bound) result[slot] = {name, mSlots[slot]};
+    }
+    return result;
+}
+
 tn_impl::any& domain_type::get_var(std::string const& name) {
     auto it = mIndex.find(name);
     if (it == mIndex.end() || it->second >= mSlots.size()) throw_undefined(name);
@@ -312,6 +325,13 @@ void domain_type::resolve(var_id const& id) {
     cache(id, it->second);
 }
 
+void domain_type::remove(std::string const& name) {
+    if (!exist(name)) return;
+    tn_impl::any const value = get_var(name);
+    add_var_last(name, value);
+    tn_impl::any const taken = take_last();
+}
+
 bool domain_type::exist(std::string const& name) const noexcept {
     auto it = mIndex.find(name);
     return it != mIndex.end() && it->second < mSlots.size();
@@ -323,7 +343,8 @@ name_space::name_space(domain_type storage) : mDomain(new domain_type(std::move(
 
 name_space::name_space(name_space const& other) : mDomain(new domain_type) {
     try {
-        for (auto const& [name, slot] : other.get_domain()) mDomain->add_var(name, other.get_domain().get_slot(slot));
+        other.get_domain().for_each_in_order(
+            [this](std::string const& name, tn_impl::any const& value) { mDomain->add_var(name, value); });
     } catch (...) {
         delete mDomain;
         throw;

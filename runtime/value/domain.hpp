@@ -19,19 +19,27 @@
 // whatever unbinds a slot or moves a name to another slot ends it, and the
 // storage takes a number never handed out before: a clear that unbinds
 // names, take_last, add_var_last's reordering, and moving the contents out
-// (the storage moved from renews too: a scope stack keeps it to serve the
-// next scope opened at its height). A storage built, copied or moved into
-// starts an activation of its own. A clear keeps an activation under which
-// nothing is bound: nothing was ever bound under it, so no reference can
-// have cached it. The compiler's scopes are storages of the same stacks as
-// the running code's, so no reference the compiler cached, nor one cached in
-// an earlier use of a scope, ever matches a scope opened later.
+// (the storage moved from renews: a scope stack keeps it to serve the next
+// scope opened at its height). A storage built or copied starts an
+// activation of its own. A storage moved into is the one moved from: a scope
+// whose stack grew and moved it keeps its activation and its run state (the
+// loop's replace flag, the name filters), so what a reference found in it
+// stays found and every lookup and definition answers as if the stack had
+// not grown; only a storage emptied to serve a later scope starts anew.
+// A clear keeps an activation under which nothing is bound: nothing was
+// ever bound under it, so no reference can have cached it. The compiler's
+// scopes are storages of the same stacks as the running code's, so no
+// reference the compiler cached, nor one cached in an earlier use of a
+// scope, ever matches a scope opened later.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <absl/container/inlined_vector.h>
 
 #include "value/any.hpp"
 #include "value/phmap.hpp"
@@ -80,7 +88,6 @@ private:
 class alignas(64) domain_type {
 public:
     using index_type = phmap::flat_hash_map<std::string, std::size_t, name_hasher>;
-    using const_iterator = index_type::const_iterator;
 
     domain_type();
     domain_type(domain_type const& other);
@@ -142,6 +149,9 @@ public:
         return get_var_no_check(id);
     }
     bool exist(std::string const& name) const noexcept;
+    // Unbinds the name, if bound, under a new activation; the names bound
+    // after it keep their order. Its value goes last.
+    void remove(std::string const& name);
     // As above, through the reference's cache and hash: no hashing at all.
     bool exist(var_id const& id) const noexcept {
         if (holds(id)) return true;
@@ -161,12 +171,16 @@ public:
         return id.mSlot < mSlots.size() && mLayouts[id.mSlot + 1] == id.mIdentity;
     }
 
-    // Enumeration: (name, slot index) entries in the index's own order.
-    const_iterator begin() const noexcept {
-        const_cast<domain_type*>(this)->drop_unbound();
-        return mIndex.begin();
-    }
-    const_iterator end() const noexcept { return mIndex.end(); }
+    // The bound names with their values in the order they were bound (the
+    // slots' order), the same in every run. A copy: the caller may run
+    // script code that changes or frees the storage meanwhile.
+    std::vector<std::pair<std::string, tn_impl::any>> entries() const;
+    // Calls visit(name, value) for every bound name in the same order,
+    // allocating nothing for up to 32 names. visit may run script code that
+    // changes the storage: the walk goes on from the next slot in the
+    // storage's new state.
+    template <typename Visit>
+    void for_each_in_order(Visit&& visit) const;
     tn_impl::any& get_slot(std::size_t slot) noexcept { return mSlots[slot]; }
     tn_impl::any const& get_slot(std::size_t slot) const noexcept { return mSlots[slot]; }
     std::size_t size() const noexcept { return mSlots.size(); }
@@ -301,8 +315,7 @@ class name_space {
 public:
     name_space();
     explicit name_space(domain_type storage);
-    // Shares the source's values; the copy's slots follow the source's
-    // enumeration order.
+    // Shares the source's values, bound in the source's order.
     name_space(name_space const& other);
     name_space& operator=(name_space const&) = delete;
     virtual ~name_space();
@@ -320,14 +333,39 @@ public:
     // hold it and its values go while the name stays bound.
     bool made_by_run() const noexcept { return mMadeByRun; }
     void set_made_by_run() noexcept { mMadeByRun = true; }
+    // Made by the compiler from a namespace body's constants and functions,
+    // for the folder to read through while it compiles the rest of the file.
+    // The run never sees it: its namespace statement binds the run's own.
+    bool made_by_compiler() const noexcept { return mMadeByCompiler; }
+    void set_made_by_compiler() noexcept { mMadeByCompiler = true; }
 
 protected:
     domain_type* mDomain;
     bool mNotOwned = false;
     bool mMadeByRun = false;
+    bool mMadeByCompiler = false;
 };
 
 tn_impl::any make_namespace(std::shared_ptr<name_space> const& ns);
+
+template <typename Visit>
+void domain_type::for_each_in_order(Visit&& visit) const {
+    absl::InlinedVector<std::string const*, 32> names;
+    std::uint64_t layout = 0;
+    std::size_t bound = 0;
+    for (std::size_t slot = 0;; ++slot) {
+        if (layout != identity() || bound != mSlots.size() || names.size() != bound) {
+            // First, or the storage changed meanwhile: its names again.
+            layout = identity();
+            bound = mSlots.size();
+            names.assign(bound, nullptr);
+            for (auto const& [name, at] : mIndex)
+                if (at < bound) names[at] = &name;
+        }
+        if (slot >= bound) return;
+        visit(*names[slot], mSlots[slot]);
+    }
+}
 
 // The namespaces being emptied are kept innermost last, in a loop rather
 // than a recursion, so that namespaces nested to any depth go in a bounded

@@ -119,13 +119,13 @@ tn_impl::any& domain_manager::get_var(std::string const& name) {
     throw_undefined(name);
 }
 
-tn_impl::any* domain_manager::find(domain_stack& stack, var_id const& id) {
+tn_impl::any* domain_manager::find_cached(domain_stack& stack, var_id const& id) noexcept {
     std::size_t const count = stack.size();
     if (id.mDepth < count) {
         domain_type& cached = stack[count - 1 - id.mDepth];
         if (cached.activation() == id.mActivation) return &cached.get_slot(id.mSlot);
     }
-    return find_uncached(stack, id);
+    return nullptr;
 }
 
 // Three outcomes of the walk are known without it: the innermost scope binds
@@ -151,10 +151,29 @@ tn_impl::any& domain_manager::lookup(var_id const& id) {
     return lookup_anywhere(id);
 }
 
+// While a fiber runs, its scopes stand above the main stack's and a
+// reference's depth counts both, so that a lookup answers as on one stack: a
+// reference still cached in the activation of the scope at its depth is
+// found there, the walk decides the rest.
 tn_impl::any& domain_manager::lookup_anywhere(var_id const& id) {
+    domain_stack* const own = *mActiveSlot;
     tn_impl::any* slot = nullptr;
-    if (domain_stack* own = *mActiveSlot) slot = find(*own, id);
-    if (slot == nullptr) slot = find(mMain, id);
+    if (own == nullptr) {
+        slot = find_cached(mMain, id);
+        if (slot == nullptr) slot = find_uncached(mMain, id);
+    } else {
+        std::size_t const above = own->size();
+        if (id.mDepth < above) {
+            slot = find_cached(*own, id);
+        } else {
+            std::size_t const count = mMain.size();
+            std::size_t const depth = id.mDepth - above;
+            if (depth < count && mMain[count - 1 - depth].activation() == id.mActivation)
+                slot = &mMain[count - 1 - depth].get_slot(id.mSlot);
+        }
+        if (slot == nullptr) slot = find_uncached(*own, id);
+        if (slot == nullptr && (slot = find_uncached(mMain, id)) != nullptr) id.mDepth += above;
+    }
     if (slot == nullptr) throw_undefined(id.get_id());
     return *slot;
 }
@@ -191,10 +210,20 @@ std::shared_ptr<name_space> domain_manager::get_namespace() const {
     auto result = std::make_shared<name_space>();
     if (mMain.empty()) return result;
     domain_type const& global = mMain[0];
-    for (auto const& [name, slot] : global) {
-        if (!mBuildinNames.contains(name)) result->get_domain().add_var(name, global.get_slot(slot));
-    }
+    global.for_each_in_order([this, &result](std::string const& name, tn_impl::any const& value) {
+        if (!mBuildinNames.contains(name)) result->get_domain().add_var(name, value);
+    });
     return result;
+}
+
+void domain_manager::forget_compiled_namespaces() {
+    if (mMain.empty()) return;
+    domain_type& global = mMain[0];
+    for (auto const& [name, value] : global.entries()) {
+        if (value.type() != typeid(std::shared_ptr<name_space>)) continue;
+        auto const& space = value.const_val<std::shared_ptr<name_space>>();
+        if (space != nullptr && space->made_by_compiler()) global.remove(name);
+    }
 }
 
 void domain_manager::release_script_names() noexcept {

@@ -108,6 +108,10 @@ public:
     tn_impl::any get_var_optimizable(var_id const& id);
     // The global names that are not built-in, values shared.
     std::shared_ptr<name_space> get_namespace() const;
+    // Unbinds the global names the compiler bound to the namespaces it made
+    // for folding, so that before its namespace statement has run a name is
+    // undefined, with the optimizer on or off.
+    void forget_compiled_namespaces();
 
     // Drops every scope and record set; built-in names stay known. The
     // values of each scope go last first, innermost scope first, while the
@@ -159,11 +163,11 @@ private:
         return &storage.get_slot(id.mSlot);
     }
 
-    // A reference whose cached depth reaches a scope still in the activation
-    // where it was found gives the slot at once; find_uncached decides the
-    // rest. Either way the reference records the depth the walk from the
-    // innermost domain would have found.
-    static tn_impl::any* find(domain_stack& stack, var_id const& id);
+    // The slot of a reference whose cached depth reaches a scope still in the
+    // activation where it was found, else null; find_uncached decides the
+    // rest, and the reference records the depth the walk from the innermost
+    // domain found.
+    static tn_impl::any* find_cached(domain_stack& stack, var_id const& id) noexcept;
     static tn_impl::any* find_uncached(domain_stack& stack, var_id const& id);
     // The two outcomes of the walk below a top scope that does not bind the
     // name at the reference's slot that are known without it: the top binds

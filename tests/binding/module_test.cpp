@@ -126,7 +126,7 @@ TEST_F(Module, ExtensionMainFillsTheHostNamespace) {
     module.main(&target, &host);
 
     std::set<std::string> names;
-    for (auto const& entry : target.get_domain()) names.insert(entry.first);
+    for (auto const& entry : target.get_domain().entries()) names.insert(entry.first);
     EXPECT_EQ(names, (std::set<std::string>{"precision", "fail", "make_values", "append", "text"}));
 
     // The module now works with the host's process context.
@@ -138,7 +138,7 @@ TEST_F(Module, ExtensionMainFillsTheHostNamespace) {
     // A second load hands out the very same values.
     tn::name_space again;
     module.main(&again, &host);
-    for (auto const& entry : target.get_domain())
+    for (auto const& entry : target.get_domain().entries())
         EXPECT_EQ(get(again, entry.first.c_str()).get_proxy(), get(target, entry.first.c_str()).get_proxy())
             << entry.first;
 }

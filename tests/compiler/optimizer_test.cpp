@@ -409,9 +409,9 @@ TEST_F(Optimizer, MemberAccessFoldsOnlyToProtectedMembers) {
         EXPECT_EQ(tree_of(c.source), c.tree);
     }
 
-    // While the namespace is being defined, its bare name is not folded but
-    // its members are.
-    space->get_domain().add_var("__PRAGMA_TN_NAMESPACE_DEFINITION__", any(std::string("ns")));
+    // A namespace the compiler made for folding: its bare name is not
+    // folded but its members are.
+    space->set_made_by_compiler();
     EXPECT_EQ(tree_of("ns"), "ns");
     EXPECT_EQ(tree_of("ns.fixed"), "v:3");
 }

@@ -35,9 +35,8 @@ std::vector<std::pair<char const*, ext_ptr const*>> const all_namespaces = {
 
 // Every (name, value identity) of a namespace in slot order.
 std::vector<std::pair<std::string, any::proxy const*>> snapshot(ext_ptr const& ns) {
-    tn::domain_type const& domain = ns->get_domain();
-    std::vector<std::pair<std::string, any::proxy const*>> entries(domain.size());
-    for (auto const& [name, slot] : domain) entries[slot] = {name, domain.get_slot(slot).get_proxy()};
+    std::vector<std::pair<std::string, any::proxy const*>> entries;
+    for (auto const& [name, value] : ns->get_domain().entries()) entries.emplace_back(name, value.get_proxy());
     return entries;
 }
 

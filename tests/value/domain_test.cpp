@@ -175,7 +175,7 @@ TEST(DomainType, CachedReferenceResolvesAgainInOtherStorages) {
     source.reenter();
     domain_type moved(std::move(source));
     EXPECT_EQ(source.size(), 0u);
-    EXPECT_FALSE(moved.is_reentered());
+    EXPECT_TRUE(moved.is_reentered());
     EXPECT_EQ(moved.identity(), copy.identity());
     EXPECT_EQ(text(moved.get_var_no_check(id)), "b");
 
@@ -236,7 +236,7 @@ TEST(DomainType, ClearedStorageKeepsItsLayoutForTheSameNames) {
     EXPECT_EQ(copy.size(), 1u);
     EXPECT_FALSE(copy.exist("a"));
     std::vector<std::string> names;
-    for (auto const& [name, slot] : d) names.push_back(name);
+    for (auto const& [name, value] : d.entries()) names.push_back(name);
     EXPECT_EQ(names, std::vector<std::string>{"b"});
     d.add_var("c", "c4");
     EXPECT_EQ(text(d.get_var("c")), "c4");
@@ -308,15 +308,86 @@ TEST(DomainType, DefinitionsAreNewInEveryActivation) {
     EXPECT_FALSE(d.add_var_optimal(x, "4", false));
 }
 
-TEST(DomainType, EnumerationVisitsEveryNameOnce) {
+// Enumeration goes in the order the names were bound, whatever their hashes:
+// a name rebound keeps its place, one bound last moves to the end, and a
+// storage reused in another order enumerates in that one.
+TEST(DomainType, EntriesFollowTheBindingOrder) {
+    auto names_of = [](domain_type const& d) {
+        std::vector<std::string> names;
+        for (auto const& [name, value] : d.entries()) {
+            EXPECT_EQ(text(value), name);
+            names.push_back(name);
+        }
+        return names;
+    };
+    std::vector<std::string> order;
+    for (int i = 0; i < 40; ++i) order.push_back("n" + std::to_string((i * 17) % 40));
     domain_type d;
-    for (int i = 0; i < 20; ++i) d.add_var("n" + std::to_string(i), any(tn::numeric(i)));
-    std::vector<bool> seen(20, false);
-    for (auto const& [name, slot] : d) {
-        EXPECT_EQ(d.get_slot(slot).const_val<tn::numeric>().to_integer(), std::stoi(name.substr(1)));
-        seen[slot] = true;
-    }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 20);
+    for (auto const& name : order) d.add_var(name, name);
+    EXPECT_EQ(names_of(d), order);
+    d.add_var(order[3], order[3]);
+    EXPECT_EQ(names_of(d), order);
+    d.add_var_last(order[3], order[3]);
+    std::vector<std::string> moved = order;
+    std::rotate(moved.begin() + 3, moved.begin() + 4, moved.end());
+    EXPECT_EQ(names_of(d), moved);
+    d.clear();
+    std::vector<std::string> reversed(order.rbegin(), order.rend());
+    reversed.resize(10);
+    for (auto const& name : reversed) d.add_var(name, name);
+    EXPECT_EQ(names_of(d), reversed);
+}
+
+// The in-order walk goes on from the next slot when what it calls changes
+// the storage: names bound meanwhile are visited, a storage emptied ends it.
+TEST(DomainType, InOrderWalkFollowsChangesMadeMeanwhile) {
+    domain_type d;
+    for (auto name : {"q", "b", "x"}) d.add_var(name, name);
+    std::vector<std::string> seen;
+    d.for_each_in_order([&](std::string const& name, any const&) {
+        seen.push_back(name);
+        if (name == "b") {
+            for (int i = 0; i < 40; ++i) d.add_var("n" + std::to_string(i), "n");  // rehashes the index
+        }
+    });
+    ASSERT_EQ(seen.size(), 43u);
+    EXPECT_EQ(seen[2], "x");
+    EXPECT_EQ(seen[42], "n39");
+    seen.clear();
+    d.for_each_in_order([&](std::string const& name, any const&) {
+        seen.push_back(name);
+        d.clear();
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"q"});
+}
+
+// A storage moved into (a scope whose stack grew) is the same scope: a
+// reference found in it stays found, a definition made before still counts,
+// and a loop pass's replace flag holds; the storage moved from starts anew.
+TEST(DomainType, MovedStorageKeepsItsActivationAndRunState) {
+    std::vector<domain_type> stack(1);
+    var_id x("x");
+    EXPECT_TRUE(stack[0].add_var_optimal(x, "1", false));
+    std::uint64_t const activation = stack[0].activation();
+    stack.reserve(stack.capacity() * 4);  // moves the storage
+    EXPECT_EQ(stack[0].activation(), activation);
+    EXPECT_TRUE(stack[0].holds(x));
+    EXPECT_FALSE(stack[0].add_var_optimal(x, "2", false));
+    stack[0].reenter();
+    stack.reserve(stack.capacity() * 4);
+    EXPECT_TRUE(stack[0].is_reentered());
+    EXPECT_TRUE(stack[0].add_var_optimal(x, "3", false));
+    EXPECT_EQ(text(stack[0].get_var("x")), "3");
+
+    domain_type from;
+    from.add_var("y", "y");
+    from.reenter();
+    domain_type const into(std::move(from));
+    EXPECT_EQ(text(into.get_var("y")), "y");
+    EXPECT_TRUE(into.is_reentered());
+    EXPECT_EQ(from.size(), 0u);
+    EXPECT_FALSE(from.is_reentered());
+    EXPECT_NE(from.activation(), into.activation());
 }
 
 TEST(NameSpace, CopySharesValuesButNotBindings) {
@@ -324,11 +395,10 @@ TEST(NameSpace, CopySharesValuesButNotBindings) {
     for (auto name : {"a", "b", "c", "d", "e", "f"}) original->get_domain().add_var(name, any(std::string(name)));
     tn::name_space copy(*original);
 
-    // The copy's slots follow the source's enumeration order.
-    std::size_t slot = 0;
-    for (auto const& [name, index] : original->get_domain()) {
-        EXPECT_EQ(copy.get_domain().get_slot_id(name), slot++);
-        EXPECT_EQ(copy.get_domain().get_var(name).get_proxy(), original->get_domain().get_slot(index).get_proxy());
+    // The copy binds the names in the source's order.
+    for (auto const& [name, value] : original->get_domain().entries()) {
+        EXPECT_EQ(copy.get_domain().get_slot_id(name), original->get_domain().get_slot_id(name));
+        EXPECT_EQ(copy.get_domain().get_var(name).get_proxy(), value.get_proxy());
     }
 
     original->get_domain().add_var("a", "rebound");

@@ -103,7 +103,7 @@ struct domain {
     static std::string stored(std::size_t i) { return value(i); }
     static entries contents(table const& t) {
         entries e;
-        for (auto const& [name, slot] : t) e.emplace_back(name, t.get_slot(slot).const_val<std::string>());
+        for (auto const& [name, value] : t.entries()) e.emplace_back(name, value.const_val<std::string>());
         return sorted(e);
     }
     static std::size_t capacity(table const&) { return 0; }

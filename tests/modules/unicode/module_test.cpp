@@ -66,7 +66,7 @@ protected:
 
 TEST_F(UnicodeModule, ImportGivesTheEightRootNames) {
     std::set<std::string> names;
-    for (auto const& entry : root().get_domain()) names.insert(entry.first);
+    for (auto const& entry : root().get_domain().entries()) names.insert(entry.first);
     EXPECT_EQ(names, (std::set<std::string>{"codecvt", "wchar", "wstring_type", "wregex", "wsmatch", "wstring",
                                              "build_wregex", "build_optimize_wregex"}));
 }
