@@ -77,10 +77,7 @@ public:
         if (ns == nullptr || !mSeen.insert(ns.get()).second) return;
         // In registration order, so that of two names for one namespace the
         // first registered is the one listed.
-        tn::domain_type const& domain = ns->get_domain();
-        std::vector<std::string> names(domain.size());
-        for (auto const& [name, slot] : domain) names[slot] = name;
-        for (std::size_t slot = 0; slot < names.size(); ++slot) value(path + "." + names[slot], domain.get_slot(slot));
+        for (auto const& [name, member] : ns->get_domain().entries()) value(path + "." + name, member);
     }
 
 private:
