@@ -80,7 +80,7 @@ constinit thread_local flow_releases this_flow;
 // The running flow's state, read afresh: a fiber suspended in a finalizer
 // may go on on another thread, and a thread-local address the compiler kept
 // from before the finalizer ran would be the former thread's.
-[[gnu::noinline]] flow_releases& running_flow() noexcept { return this_flow; }
+[[gnu::noipa]] flow_releases& running_flow() noexcept { return this_flow; }
 
 // The share of the native stack left at the outermost finalizer that the
 // ones nested in it may take, 1 in this many: enough for some fifty shallow

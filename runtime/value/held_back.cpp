@@ -11,13 +11,13 @@ constinit std::atomic<std::uint64_t>* callout_count = &own_callout_count;
 thread_local constinit thread_held_back own_held_back;
 constinit held_back_accessor host_held_back = nullptr;
 
-thread_held_back& own_held_back_of_thread() noexcept { return own_held_back; }
+[[gnu::noipa]] thread_held_back& own_held_back_of_thread() noexcept { return own_held_back; }
 
 namespace {
 // The state read afresh after script code ran: a fiber suspended in a
 // finalize may go on on another thread, and a thread-local address the
 // compiler kept from before would be the former thread's.
-[[gnu::noinline]] thread_held_back& held_back_afresh() noexcept { return held_back(); }
+[[gnu::noipa]] thread_held_back& held_back_afresh() noexcept { return held_back(); }
 
 void append(callout_level& level, any::baseHolder* data) noexcept {
     try {
