@@ -14,6 +14,20 @@ std::string const normal_end = std::string(run_end) + "> ";
 
 class Terminal : public ::testing::Test {
 protected:
+    // Runs a script that prints "looping" and then loops, types Ctrl+C, and
+    // expects the run to end as interrupted and the prompt to quit.
+    void interrupt_when_looping(std::string const& script) {
+        dir.write("s.tn", script);
+        terminal_session session(dir, {"-s", "s.tn"});
+        ASSERT_NE(session.wait_for("> "), "");
+        session.type("run\r");
+        ASSERT_NE(session.wait_for("looping\r\n"), "");
+        session.type("\x03");
+        EXPECT_NE(session.wait_for(std::string(interrupted) + normal_end), "");
+        session.type("quit\r");
+        EXPECT_EQ(session.wait_exit(), 0);
+    }
+
     scratch_dir dir;
 };
 
@@ -47,15 +61,7 @@ TEST_F(Terminal, CtrlCEndsARunBlockedOnInput) {
 
 TEST_F(Terminal, CtrlCEndsALongRunningScript) {
     if (!language_runs("while false\nend\n")) GTEST_SKIP() << "needs while loops in the language";
-    dir.write("s.tn", "system.out.println(\"looping\")\nwhile true\nend\n");
-    terminal_session session(dir, {"-s", "s.tn"});
-    ASSERT_NE(session.wait_for("> "), "");
-    session.type("run\r");
-    ASSERT_NE(session.wait_for("looping\r\n"), "");
-    session.type("\x03");
-    EXPECT_NE(session.wait_for(std::string(interrupted) + normal_end), "");
-    session.type("quit\r");
-    EXPECT_EQ(session.wait_exit(), 0);
+    interrupt_when_looping("system.out.println(\"looping\")\nwhile true\nend\n");
 }
 
 // A script function that runtime.wait_for gives a worker runs under a context
@@ -63,21 +69,13 @@ TEST_F(Terminal, CtrlCEndsALongRunningScript) {
 TEST_F(Terminal, CtrlCEndsAScriptFunctionLoopingOnAWorker) {
     for (char const* limit : {"600000", "10"}) {
         SCOPED_TRACE(limit);
-        dir.write("s.tn", std::string("function spin()\n"
-                                      "    system.out.println(\"looping\")\n"
-                                      "    while true\n"
-                                      "    end\n"
-                                      "end\n"
-                                      "runtime.wait_for(") +
-                              limit + ", spin, {})\n");
-        terminal_session session(dir, {"-s", "s.tn"});
-        ASSERT_NE(session.wait_for("> "), "");
-        session.type("run\r");
-        ASSERT_NE(session.wait_for("looping\r\n"), "");
-        session.type("\x03");
-        EXPECT_NE(session.wait_for(std::string(interrupted) + normal_end), "");
-        session.type("quit\r");
-        EXPECT_EQ(session.wait_exit(), 0);
+        interrupt_when_looping(std::string("function spin()\n"
+                                           "    system.out.println(\"looping\")\n"
+                                           "    while true\n"
+                                           "    end\n"
+                                           "end\n"
+                                           "runtime.wait_for(") +
+                               limit + ", spin, {})\n");
     }
 }
 
